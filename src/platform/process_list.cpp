@@ -3,6 +3,8 @@
 #include <QFile>
 
 #include <dirent.h>
+#include <sys/stat.h>
+
 #include <memory>
 
 namespace pendra::platform {
@@ -36,7 +38,31 @@ QString programName(const char* id) {
     return QFile::decodeName(program.mid(program.lastIndexOf('/') + 1));
 }
 
+uint ownerOf(const char* id) {
+    struct stat info {};
+    return ::stat(QStringLiteral("/proc/%1").arg(QLatin1String(id)).toLatin1().constData(),
+                  &info) == 0
+               ? info.st_uid
+               : 0;
+}
+
+// Field 22 of /proc/<id>/stat; the program name before it may hold blanks and parentheses.
+quint64 startTimeOf(const QString& id) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(id));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    constexpr int kStartTimeAfterName = 19;
+    return fields.size() > kStartTimeAfterName ? fields[kStartTimeAfterName].toULongLong() : 0;
+}
+
 }  // namespace
+
+quint64 processStartTime(qint64 id) {
+    return startTimeOf(QString::number(id));
+}
 
 std::vector<RunningProcess> runningProcesses(std::size_t limit) {
     std::vector<RunningProcess> processes;
@@ -54,7 +80,9 @@ std::vector<RunningProcess> runningProcesses(std::size_t limit) {
         }
         QString name = programName(entry->d_name);
         if (!name.isEmpty()) {
-            processes.push_back({QByteArray(entry->d_name).toLongLong(), std::move(name)});
+            processes.push_back({QByteArray(entry->d_name).toLongLong(), std::move(name),
+                                 ownerOf(entry->d_name),
+                                 startTimeOf(QLatin1String(entry->d_name))});
         }
     }
     return processes;

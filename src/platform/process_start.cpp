@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 
 namespace pendra::platform {
@@ -46,6 +49,13 @@ QString findProgram(const QString& name) {
         }
     }
     return {};
+}
+
+bool isTrustedProgram(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 &&
+           (info.st_uid == 0 || info.st_uid == ::geteuid()) &&
+           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 bool startDetached(const QString& program, const QStringList& arguments, qint64* processId) {

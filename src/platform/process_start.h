@@ -11,6 +11,10 @@ namespace pendra::platform {
 // executable file of that name is found.
 QString findProgram(const QString& name);
 
+// Whether a program may be started by an administrator: it belongs to root or to the user
+// running this program, and nobody else may change it.
+bool isTrustedProgram(const QString& path);
+
 // Starts the program with its arguments as they are (no shell splits them) and does not wait
 // for it; its output goes nowhere. On success `processId`, when given, receives its id.
 bool startDetached(const QString& program, const QStringList& arguments,

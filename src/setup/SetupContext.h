@@ -4,17 +4,43 @@
 
 #include <QString>
 
+#include <utility>
+
 namespace pendra::setup {
+
+// A folder of this run's own below the temporary folder, readable only by the user running
+// the setup, for the copies of the component installers: nobody else can place or change a
+// program that the setup starts. Made on first use; removed at the end when it is empty (an
+// installer that still runs keeps its copies).
+class PrivateFolder {
+public:
+    PrivateFolder() = default;
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    // The folder with one trailing "/"; empty when it cannot be made.
+    QString path() const;
+
+private:
+    mutable QString path_;
+};
 
 // What every page and step of one setup run shares: where its messages go, the folder the
 // setup was started from and the installation folder, which the choice page sets from the
 // product key and the folder page replaces.
 struct SetupContext {
+    SetupContext(ui::MessageSink& sink, QString source, QString installDir = {})
+        : messages(sink),
+          sourceDirectory(std::move(source)),
+          installationDirectory(std::move(installDir)) {}
+
     ui::MessageSink& messages;
     // Ends in exactly one "/".
     QString sourceDirectory;
     // Begins at the root and ends in "/" once a page has chosen it.
     QString installationDirectory;
+    PrivateFolder installerCopies;
 };
 
 // The folder of a program file, with exactly one trailing "/".

@@ -1,5 +1,6 @@
 #include "setup/Wizard.h"
 
+#include "setup/installation_folder.h"
 #include "setup/odbc_data_source.h"
 
 namespace pendra::setup {
@@ -41,6 +42,11 @@ void Wizard::leaveChoice() {
 }
 
 void Wizard::afterFolder() {
+    if (const auto refused = refusedInstallationFolder(context_.installationDirectory)) {
+        context_.messages.show(*refused, QStringLiteral("Fehler"), ui::Icon::Critical);
+        view_.enableNext(true);
+        return;
+    }
     if (flags_.mainApplication) {
         // The main installation page starts the settings editor's installer.
         tryPage(Page::MainInstallation, Step::MainInstallation, InstallerComponent::SettingsEditor);
@@ -71,7 +77,7 @@ void Wizard::show(Page page, Step step) {
 }
 
 void Wizard::tryPage(Page page, Step step, InstallerComponent installer) {
-    if (CopyComponentInstaller(installer, temporaryDirectory(), context_) != 0) {
+    if (CopyComponentInstaller(installer, context_.installerCopies.path(), context_) != 0) {
         view_.enableNext(true);
         return;
     }

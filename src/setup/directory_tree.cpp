@@ -387,6 +387,14 @@ int CopyDirectoryTree(const QString& source, const QString& target) {
                       {targetInfo.st_dev, targetInfo.st_ino});
 }
 
+void replaceLink(const QString& path) {
+    const QByteArray name = native(path);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        ::unlink(name.constData());
+    }
+}
+
 int RemoveDirectoryTree(const QString& path) {
     const QByteArray folder = native(withoutTrailingSeparators(path));
     struct stat info {};

@@ -20,4 +20,8 @@ int CopyDirectoryTree(const QString& source, const QString& target);
 // system. The file-system root, a user's home folder and any folder holding one are refused.
 int RemoveDirectoryTree(const QString& path);
 
+// Removes a symbolic link found under the name, so that what is written there next is a new
+// file and nothing is written through the link.
+void replaceLink(const QString& path);
+
 }  // namespace pendra::setup

@@ -1,8 +1,7 @@
 #include "setup/installer_runner.h"
 
 #include "platform/paths.h"
-#include "platform/system_folders.h"
-#include "setup/process_lookup.h"
+#include "platform/process_list.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -45,29 +44,47 @@ int awaitProcess(qint64 id, const std::optional<std::chrono::milliseconds>& limi
     return ready == 0 ? kWaitTimedOut : kInstallerEnded;
 }
 
+// A process of the awaited name that this program's own user started after the installer:
+// one of someone else's, or an older one, is not what the installer handed over to.
+qint64 findHandOver(const QString& name, quint64 installerStart) {
+    constexpr std::size_t kTaskTableSize = 256;
+    for (const auto& process : platform::runningProcesses(kTaskTableSize)) {
+        if (process.programName.compare(name, Qt::CaseInsensitive) == 0 &&
+            process.owner == ::geteuid() && process.startedAt >= installerStart) {
+            return process.id;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 int RunInstaller(const RunnerParameter& parameter) {
     QProcess installer;
-    installer.setProgram(platform::resolvePath(parameter.program));
+    installer.setProgram(parameter.program);
     installer.setStandardOutputFile(QProcess::nullDevice());
     installer.setStandardErrorFile(QProcess::nullDevice());
     installer.start();
     if (!installer.waitForStarted(-1)) {
         return kInstallerNotStarted;
     }
+    const quint64 started = platform::processStartTime(installer.processId());
     if (!installer.waitForFinished(timeoutOf(parameter.limit))) {
         return kWaitTimedOut;
     }
-    if (parameter.awaitedProcess.isEmpty() ||
-        (installer.exitStatus() == QProcess::NormalExit && installer.exitCode() == 0)) {
+    const bool ended = installer.exitStatus() == QProcess::NormalExit;
+    if (ended && installer.exitCode() == 0) {
         return kInstallerEnded;
+    }
+    if (!ended || installer.exitCode() != kHandedOverExitCode ||
+        parameter.awaitedProcess.isEmpty()) {
+        return kInstallerFailed;
     }
     // An installer that failed by itself hands over to nobody: after a while the lookup gives
     // up, as a wait at its limit, instead of keeping the page waiting for ever.
     const QDeadlineTimer deadline(kLookupLimit);
     qint64 awaited = -1;
-    while ((awaited = FindProcessByName(parameter.awaitedProcess)) < 0) {
+    while ((awaited = findHandOver(parameter.awaitedProcess, started)) < 0) {
         if (deadline.hasExpired()) {
             return kWaitTimedOut;
         }
@@ -114,15 +131,14 @@ int InstallerRun::waitForResult() const {
     return *shared_->result;
 }
 
-void waitForProcess(qint64 id) {
-    awaitProcess(id, std::nullopt);
+bool waitForProcess(qint64 id, const std::optional<std::chrono::milliseconds>& limit) {
+    return awaitProcess(id, limit) != kWaitTimedOut;
 }
 
-void RemoveInstallerCopies(const QString& component) {
-    const QString temp = platform::getTempPath(260);
-    for (const QString& name : {QStringLiteral("Setup.lst"), QStringLiteral("Setup.exe"),
-                                component + QStringLiteral(".cab")}) {
-        QFile::remove(platform::resolvePath(platform::joinPath(temp, name)));
+void RemoveInstallerCopies(const QString& folder, const QString& component) {
+    for (const QString& name : {QStringLiteral("Setup.lst"), QStringLiteral("setup.exe"),
+                                component + QStringLiteral(".CAB")}) {
+        QFile::remove(platform::joinPath(folder, name));
     }
 }
 

@@ -14,7 +14,12 @@ enum RunnerResult {
     kInstallerNotStarted = 1,
     kWaitTimedOut = 2,
     kAwaitedNotOpened = 3,
+    kInstallerFailed = 4,
 };
+
+// The exit code with which a component installer says that it has handed over to the awaited
+// program and ended; any other code but 0 is a failure of its own.
+constexpr int kHandedOverExitCode = 2;
 
 struct RunnerParameter {
     QString program;         // the installer, started without arguments
@@ -22,8 +27,9 @@ struct RunnerParameter {
     std::optional<std::chrono::milliseconds> limit;  // per wait; none: no limit
 };
 
-// Starts the installer and waits for it; an installer that ends with a code other than 0 has
-// handed over to the awaited program, which is then looked for until it runs and waited for.
+// Starts the installer (the exact file named) and waits for it. An installer that ends with
+// kHandedOverExitCode has handed over to the awaited program, which is then looked for among
+// the processes of this program's own user started after the installer, and waited for.
 int RunInstaller(const RunnerParameter& parameter);
 
 // RunInstaller on a worker thread of its own. The window's thread polls the result; the two
@@ -48,10 +54,13 @@ private:
     std::shared_ptr<Shared> shared_;
 };
 
-// Waits for a running process that need not be a child of ours; returns when it has ended.
-void waitForProcess(qint64 id);
+// Waits for a running process that need not be a child of ours, up to the limit if one is
+// given; returns whether it has ended.
+bool waitForProcess(qint64 id,
+                    const std::optional<std::chrono::milliseconds>& limit = std::nullopt);
 
-// Deletes the installer's copies from the temporary folder; failures are of no concern.
-void RemoveInstallerCopies(const QString& component);
+// Deletes the installer's copies from the folder they were copied to; failures are of no
+// concern.
+void RemoveInstallerCopies(const QString& folder, const QString& component);
 
 }  // namespace pendra::setup

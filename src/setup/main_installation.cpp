@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "setup/RegistryKey.h"
 #include "setup/directory_tree.h"
+#include "setup/installation_record.h"
 #include "setup/product_key.h"
 #include "setup/search_path.h"
 #include "setup/shortcut.h"
@@ -24,9 +25,12 @@ QString withOneSeparator(QString folder) {
     return folder + QLatin1Char('/');
 }
 
-// The folder and the application's files. Returns false when the folder could not be made.
+// The folder and the application's files, recorded so that the uninstall takes exactly these.
+// Returns false when the folder could not be made.
 bool copyFiles(const QString& mediumFolder, const QString& folder, ui::MessageSink& messages,
                const TurnOnLine& turnOn) {
+    const QString tree = platform::joinPath(mediumFolder, QStringLiteral("PendraProg"));
+    InstallationRecord record = InstallationRecord::beforeCopy(folder, tree);
     if (CreateDirectoryPath(folder) != 0) {
         messages.show(QStringLiteral("Das Zielverzeichnis") + folder +
                           QStringLiteral("konnte nicht erstellt werden! Die Installation wurde "
@@ -34,8 +38,16 @@ bool copyFiles(const QString& mediumFolder, const QString& folder, ui::MessageSi
                       kError, ui::Icon::Critical);
         return false;
     }
-    if (CopyDirectoryTree(platform::joinPath(mediumFolder, QStringLiteral("PendraProg")), folder) !=
-        0) {
+    const int copied = CopyDirectoryTree(tree, folder);
+    record.afterCopy(folder, tree);
+    if (!record.save(folder)) {
+        messages.show(QStringLiteral("Die Liste der installierten Dateien kann nicht in %1 "
+                                     "geschrieben werden; die Deinstallation wird diese Dateien "
+                                     "nicht entfernen.")
+                          .arg(folder),
+                      kError, ui::Icon::Critical);
+    }
+    if (copied != 0) {
         // "kopiert" without "werden" is the message users know; keep it.
         messages.show(QStringLiteral("Dateien konnten nicht ins Installationsverzeichnis kopiert"),
                       kError, ui::Icon::Critical);
@@ -104,6 +116,7 @@ void writeSettingsFile(const QString& folder) {
         {"EDI", "RePath", QString()},
     }};
     const QString file = folder + QStringLiteral("Pendra.ini");
+    replaceLink(file);
     for (const Entry& entry : entries) {
         common::PrivateProfile::WriteIniValue(QLatin1String(entry.section),
                                               QLatin1String(entry.key), entry.value, file);

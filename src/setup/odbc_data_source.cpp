@@ -1,6 +1,7 @@
 #include "setup/odbc_data_source.h"
 
 #include "platform/paths.h"
+#include "setup/installation_folder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -126,6 +127,14 @@ void createDataSource(const QString& installDir, ui::MessageSink& messages,
                           .arg(programPath(), QStringLiteral("SQLConfigDataSource"),
                                libraryPath(library, installerLibrary)),
                       kCaption);
+        return;
+    }
+    if (hasControlCharacters(installDir)) {
+        // It would add lines of its own to the ODBC configuration.
+        messages.show(QStringLiteral("Der Installationsordner enthält einen Zeilenumbruch oder "
+                                     "ein Steuerzeichen; die Datenquelle Pendra_DB wird nicht "
+                                     "eingerichtet."),
+                      QStringLiteral("Fehler"), ui::Icon::Critical);
         return;
     }
     const QByteArray attributes = dataSourceAttributes(installDir);

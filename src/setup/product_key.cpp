@@ -2,6 +2,7 @@
 
 #include "common/product_key.h"
 #include "setup/RegistryKey.h"
+#include "setup/installation_folder.h"
 
 namespace pendra::setup {
 
@@ -34,7 +35,12 @@ bool componentInstalled(Component component) {
 }
 
 QString installationPath() {
-    return readProductValue(QStringLiteral("Path"));
+    // A value written by hand that is no absolute folder counts as missing: it must never be
+    // mistaken for one.
+    const QString path = readProductValue(QStringLiteral("Path"));
+    return path.startsWith(QLatin1Char('/')) && !hasControlCharacters(path)
+               ? path
+               : RegistryKey::readFailed();
 }
 
 void writeMainInstallation(const QString& installDir) {

@@ -38,11 +38,14 @@ bool appendToSearchPath(const QString& dir) {
 
 bool removeFromSearchPath(const QString& dir) {
     return rewriteSearchPath([&](const QString& current) {
-        const qsizetype at = current.indexOf(dir);
-        if (dir.isEmpty() || at < 1) {
-            return current;
+        qsizetype at = 0;
+        for (const QString& entry : current.split(QLatin1Char(';'))) {
+            if (at > 0 && !dir.isEmpty() && entry == dir) {
+                return QString(current).remove(at, dir.size() + 1);
+            }
+            at += entry.size() + 1;
         }
-        return QString(current).remove(at, dir.size() + 1);
+        return current;
     });
 }
 

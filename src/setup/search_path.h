@@ -11,8 +11,8 @@ namespace pendra::setup {
 // Trims trailing semicolons and appends ";" + dir + ";", also when dir is already there.
 bool appendToSearchPath(const QString& dir);
 
-// Removes the first occurrence of dir and the separator behind it, unless it stands at the
-// very start of the value or is missing.
+// Removes the first whole entry equal to dir and the separator behind it, unless it stands at
+// the very start of the value or is missing; an entry that merely contains dir stays.
 bool removeFromSearchPath(const QString& dir);
 
 }  // namespace pendra::setup

@@ -4,7 +4,12 @@
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/process_start.h"
+
+#include "setup/RegistryKey.h"
 #include "setup/directory_tree.h"
+#include "setup/installation_folder.h"
+#include "setup/installation_record.h"
+#include "setup/installer_runner.h"
 #include "setup/product_key.h"
 #include "setup/search_path.h"
 #include "setup/shortcut.h"
@@ -19,10 +24,21 @@ QString notRemoved(const QString& folder) {
            QStringLiteral(" konnte nicht entfernt werden! Löschen Sie den Ordner manuell.");
 }
 
-// The uninstaller is given by bare name and found by the program search, one run per log.
-void startUninstallers(const QString& installed, RemovalOutcome& outcome) {
+// The uninstaller is given by bare name and found by the program search, one run per log. The
+// setup runs as root: a program found there that someone else could have placed or changed
+// is not started.
+void startUninstallers(const QString& installed, ui::MessageSink& messages,
+                       RemovalOutcome& outcome) {
     const QString uninstaller = platform::findProgram(QStringLiteral("St6unst.exe"));
     if (uninstaller.isEmpty()) {
+        return;
+    }
+    if (!platform::isTrustedProgram(uninstaller)) {
+        messages.show(QStringLiteral("Das Deinstallationsprogramm %1 wird nicht gestartet: Es "
+                                     "gehört weder dem Administrator noch dem Benutzer, der das "
+                                     "Setup ausführt, oder andere Benutzer dürfen es ändern.")
+                          .arg(uninstaller));
+        outcome.failed = true;
         return;
     }
     for (const char* log : {"St6unst.log", "St6unst.000", "St6unst.001"}) {
@@ -55,21 +71,62 @@ void removeMainShortcuts(ui::MessageSink& messages) {
     RemoveDirectoryTree(platform::joinPath(startMenu, QStringLiteral("Pendra")));
 }
 
-void removeMainApplication(ui::MessageSink& messages, const TurnOnLine& turnOn,
-                           RemovalOutcome& outcome) {
-    const QString installed = installationPath();
-    startUninstallers(installed, outcome);
-    if (removeFromSearchPath(installed)) {
-        platform::announceEnvironmentChange();
+// What the installation made stays only when it was changed since; what it did not make stays
+// always. The uninstallers started before are given their time first, so that the files
+// their installers logged are gone before the folders are judged.
+void removeFiles(const QString& installed, ui::MessageSink& messages, const TurnOnLine& turnOn,
+                 RemovalOutcome& outcome) {
+    constexpr std::chrono::seconds kUninstallerLimit{60};
+    for (const qint64 id : outcome.uninstallers) {
+        waitForProcess(id, kUninstallerLimit);
     }
-    if (RemoveDirectoryTree(installed) == 1) {
+    const Leftovers left = removeRecordedInstallation(installed);
+    for (const QString& file : left.changedFiles) {
+        messages.show(QStringLiteral("Die Datei %1 wurde seit der Installation geändert und "
+                                     "bleibt erhalten.")
+                          .arg(file));
+    }
+    if (left.onlyLink) {
+        messages.show(QStringLiteral("Der Installationsordner %1 ist eine Verknüpfung. Nur die "
+                                     "Verknüpfung wurde entfernt; die Dateien, auf die sie "
+                                     "zeigte, bleiben erhalten.")
+                          .arg(installed));
+    } else if (left.unrecorded) {
+        messages.show(QStringLiteral("Für den Ordner %1 ist nicht verzeichnet, was die "
+                                     "Installation angelegt hat; er bleibt unverändert erhalten.")
+                          .arg(installed));
+    } else if (!left.folderGone) {
+        messages.show(QStringLiteral("Der Ordner %1 enthält Dateien, die nicht von der "
+                                     "Installation stammen oder seitdem geändert wurden, und "
+                                     "bleibt mit diesen Dateien erhalten.")
+                          .arg(installed));
+    }
+    if (left.onlyLink || left.unrecorded) {
+        outcome.failed = true;
+    } else if (left.changedFiles.isEmpty()) {
         for (const int line : {kLineMainRemoved, kLineRemovingDatev, kLineDatevRemoved,
                                kLineRemovingOnline, kLineOnlineRemoved}) {
             turnOn(line);
         }
-    } else {
-        messages.show(notRemoved(installed));
+    }
+}
+
+void removeMainApplication(ui::MessageSink& messages, const TurnOnLine& turnOn,
+                           RemovalOutcome& outcome) {
+    const QString installed = installationPath();
+    if (installed == RegistryKey::readFailed()) {
+        messages.show(notRemoved(QString()));
         outcome.failed = true;
+    } else if (const auto refused = refusedInstallationFolder(installed)) {
+        // A "Path" edited by hand is held to the rules of the folder page.
+        messages.show(*refused + QStringLiteral(" Es werden keine Dateien entfernt."));
+        outcome.failed = true;
+    } else {
+        startUninstallers(installed, messages, outcome);
+        if (removeFromSearchPath(installed)) {
+            platform::announceEnvironmentChange();
+        }
+        removeFiles(installed, messages, turnOn, outcome);
     }
     removeMainInstallation();
     removeMainShortcuts(messages);
@@ -93,15 +150,24 @@ bool removeComponentShortcut(const QString& shortcutFile, ui::MessageSink& messa
 
 void setSetting(const QString& installDir, const char* section, const char* key,
                 const QString& value) {
-    common::PrivateProfile::WriteIniValue(
-        QLatin1String(section), QLatin1String(key), value,
-        platform::joinPath(installDir, QStringLiteral("Pendra.ini")));
+    const QString file = platform::joinPath(installDir, QStringLiteral("Pendra.ini"));
+    replaceLink(file);
+    common::PrivateProfile::WriteIniValue(QLatin1String(section), QLatin1String(key), value, file);
+}
+
+// A component's folder below the product key's "Path"; a "Path" the folder page would refuse
+// gives none, so that nothing outside an installation is removed.
+QString componentFolderOf(const char* name) {
+    const QString installed = installationPath();
+    return refusedInstallationFolder(installed)
+               ? QString()
+               : platform::joinPath(installed, QLatin1String(name));
 }
 
 void removeDatev(const QString& installDir, ui::MessageSink& messages, const TurnOnLine& turnOn,
                  RemovalOutcome& outcome) {
     turnOn(kLineRemovingDatev);
-    const QString folder = platform::joinPath(installationPath(), QStringLiteral("Datev"));
+    const QString folder = componentFolderOf("Datev");
     if (RemoveDirectoryTree(folder) != 1) {
         messages.show(notRemoved(folder));
         outcome.failed = true;
@@ -118,7 +184,7 @@ void removeDatev(const QString& installDir, ui::MessageSink& messages, const Tur
 void removeOnline(const QString& installDir, ui::MessageSink& messages, const TurnOnLine& turnOn,
                   RemovalOutcome& outcome) {
     turnOn(kLineRemovingOnline);
-    const QString folder = platform::joinPath(installationPath(), QStringLiteral("Online"));
+    const QString folder = componentFolderOf("Online");
     if (RemoveDirectoryTree(folder) == 1) {
         setSetting(installDir, "Online", "Prog", QString());
         setSetting(installDir, "Online", "Online", QStringLiteral("Nein"));

@@ -26,6 +26,7 @@ struct ComponentFacts {
     const char* installed;
     const char* notStarted;
     const char* failureStart;
+    const char* failedStart;
     const char* settingsSection;
     const char* shortcutFile;
     const char* target;
@@ -40,6 +41,7 @@ const ComponentFacts& factsOf(Component component) {
         "DATEV-Schnittstelle wurde installiert.",
         "! DATEV-Schnittstellen - Setup konnte nicht gestartet werden !",
         "Das Datev-Schnittstellen - Setup konnte nicht gestartet werden! Rufen sie ",
+        "Das Datev-Schnittstellen - Setup ist mit einem Fehler beendet worden! Rufen sie ",
         "Datev",
         "DatevTransfer.lnk",
         "Datev/Pendra_transfer.exe",
@@ -51,6 +53,7 @@ const ComponentFacts& factsOf(Component component) {
         "ONLINE-Banking wurde installiert.",
         "! ONLINE-Banking - Setup konnte nicht gestartet werden !",
         "Das Onlinebanking - Setup konnte nicht gestartet werden! Rufen sie ",
+        "Das Onlinebanking - Setup ist mit einem Fehler beendet worden! Rufen sie ",
         "Online",
         "Homebanking.lnk",
         "Online/Homebanking.exe",
@@ -103,9 +106,10 @@ QStringList finishTexts() {
             QStringLiteral("Klicken Sie auf 'Beenden' um das Installationsprogramm zu verlassen.")};
 }
 
-RunnerParameter copiedInstaller() {
-    return {temporaryDirectory() + QStringLiteral("Setup.exe"), QStringLiteral("st6unst.exe"),
-            std::nullopt};
+RunnerParameter copiedInstaller(const SetupContext& context) {
+    // Started under exactly the name it was copied to.
+    return {context.installerCopies.path() + QStringLiteral("setup.exe"),
+            QStringLiteral("st6unst.exe"), std::nullopt};
 }
 
 void recordComponent(const SetupContext& context, Component component) {
@@ -115,9 +119,10 @@ void recordComponent(const SetupContext& context, Component component) {
         folder.chop(1);
     }
     writeComponentInstalled(component);
+    const QString settings = platform::joinPath(folder, QStringLiteral("Pendra.ini"));
+    replaceLink(settings);
     common::PrivateProfile::WriteIniValue(text(facts.settingsSection), text(facts.settingsSection),
-                                          QStringLiteral("Ja"),
-                                          platform::joinPath(folder, QStringLiteral("Pendra.ini")));
+                                          QStringLiteral("Ja"), settings);
     const QString startMenu = GetCommonFolder(QStringLiteral("Common Start Menu"));
     if (startMenu.isEmpty()) {
         return;
@@ -137,8 +142,15 @@ bool reportInstaller(int result, Component component, const SetupContext& contex
     if (result == kInstallerEnded) {
         turnOn(kLineInstalled);
         turnOn(kLineGoOn);
-        RemoveInstallerCopies(componentFolder(facts.installer));
+        RemoveInstallerCopies(context.installerCopies.path(), componentFolder(facts.installer));
         return false;
+    }
+    const QString program = copiedInstaller(context).program;
+    if (result == kInstallerFailed) {
+        turnOn(kLineGoOn);
+        context.messages.show(text(facts.failedStart) + program + QStringLiteral(" direkt auf!"),
+                              QStringLiteral("Fehler"), ui::Icon::Critical);
+        return true;
     }
     if (result == kAwaitedNotOpened) {
         // The installer handed over to a program that could not be watched: its end is
@@ -153,14 +165,13 @@ bool reportInstaller(int result, Component component, const SetupContext& contex
     }
     turnOn(kLineNotStarted);
     turnOn(kLineGoOn);
-    context.messages.show(
-        text(facts.failureStart) + copiedInstaller().program + QStringLiteral(" direkt auf!"),
-        QStringLiteral("Fehler"), ui::Icon::Critical);
+    context.messages.show(text(facts.failureStart) + program + QStringLiteral(" direkt auf!"),
+                          QStringLiteral("Fehler"), ui::Icon::Critical);
     return true;
 }
 
 MainInstallationRun runMainInstallation(const SetupContext& context, const TurnOnLine& turnOn) {
-    MainInstallationRun run{std::make_unique<InstallerRun>(copiedInstaller()), false};
+    MainInstallationRun run{std::make_unique<InstallerRun>(copiedInstaller(context)), false};
     if (!run.settingsEditor->started()) {
         // "für des" is the message as users know it; keep it.
         context.messages.show(
@@ -174,10 +185,19 @@ MainInstallationRun runMainInstallation(const SetupContext& context, const TurnO
     return run;
 }
 
+void reportSettingsEditorInstaller(int result, const SetupContext& context) {
+    if (result != kInstallerEnded) {
+        context.messages.show(QStringLiteral("Das Setup für des Pendra_ini Programm ist mit einem "
+                                             "Fehler beendet worden! Rufen sie ") +
+                                  copiedInstaller(context).program + QStringLiteral(" direkt auf!"),
+                              QStringLiteral("Fehler"), ui::Icon::Critical);
+    }
+}
+
 std::unique_ptr<InstallerRun> startComponentInstaller(Component component,
                                                       const SetupContext& context,
                                                       const TurnOnLine& turnOn) {
-    auto run = std::make_unique<InstallerRun>(copiedInstaller());
+    auto run = std::make_unique<InstallerRun>(copiedInstaller(context));
     if (run->started()) {
         turnOn(kLineStarted);
     } else {

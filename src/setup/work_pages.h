@@ -29,8 +29,8 @@ std::vector<StatusLine> componentLines(Component component);
 // The lines of the finish page.
 QStringList finishTexts();
 
-// The installer copied into the temporary folder, awaiting the uninstaller it may hand over to.
-RunnerParameter copiedInstaller();
+// The installer copied into the run's own folder, awaiting the uninstaller it may hand over to.
+RunnerParameter copiedInstaller(const SetupContext& context);
 
 // When a component page opens: the product key and the settings file record the component,
 // and its start-menu shortcut is made, before its installer runs.
@@ -49,6 +49,10 @@ struct MainInstallationRun {
     bool mayGoOn = false;
 };
 MainInstallationRun runMainInstallation(const SetupContext& context, const TurnOnLine& turnOn);
+
+// The settings editor's installer has ended: a failure is told like a component's, so that a
+// failed installer is never taken for an installed one.
+void reportSettingsEditorInstaller(int result, const SetupContext& context);
 
 // A component page once its second has passed: starts the copied installer and turns on the
 // line that says so. An installer that cannot be started is reported at once.

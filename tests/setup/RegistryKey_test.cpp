@@ -152,9 +152,11 @@ TEST(SearchPath, RewritesKeepTheExpandableType) {
     EXPECT_EQ(value.type, RegType::ExpandString);
     EXPECT_EQ(value.text(), QStringLiteral("%SystemRoot%;/usr/bin;/opt/Pendra;"));
 
-    // At the very start the directory stays, as it does when it is not there at all.
-    EXPECT_TRUE(removeFromSearchPath(QStringLiteral("%SystemRoot%")));
-    EXPECT_TRUE(removeFromSearchPath(QStringLiteral("/srv/anders")));
+    // At the very start the directory stays, as it does when it is not there at all or is
+    // only part of another entry.
+    for (const char* other : {"%SystemRoot%", "/srv/anders", "/usr", "/", "Pendra"}) {
+        EXPECT_TRUE(removeFromSearchPath(QLatin1String(other)));
+    }
     EXPECT_EQ(stored(kEnvironment, QStringLiteral("Path")).text(),
               QStringLiteral("%SystemRoot%;/usr/bin;/opt/Pendra;"));
 }

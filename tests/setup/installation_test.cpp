@@ -151,20 +151,36 @@ TEST(Uninstall, MainApplicationTakesFolderKeyShortcutsAndSearchPathEntry) {
     EXPECT_EQ(path.type, RegType::ExpandString);
 }
 
-TEST(Uninstall, AFolderThatStaysIsReportedAndTheRestGoesAllTheSame) {
+TEST(Uninstall, OnlyWhatTheInstallationMadeGoesAndTheRestStaysWithAMessage) {
     const Machine machine;
     RecordingMessageSink messages;
     machine.install(messages);
     const QString installed = installationPath();
-    // A home folder inside the installation is never removed.
-    QDir().mkpath(machine.installDir + QStringLiteral("home"));
-    const ScopedEnv home("HOME", machine.installDir + QStringLiteral("home"));
-    const RemovalOutcome outcome = uninstall({true, false, false}, installed, messages, [](int) {});
-    EXPECT_TRUE(outcome.failed);
-    ASSERT_EQ(messages.messages().size(), 1U);
-    EXPECT_EQ(messages.messages()[0].text,
-              QStringLiteral("Der Ordner ") + installed +
-                  QStringLiteral(" konnte nicht entfernt werden! Löschen Sie den Ordner manuell."));
+    // The books changed since, a file of the user's and a copy replaced by a link stay.
+    machine.box.writeFile(QStringLiteral("Programme/Pendra/pendra/pendra.mde"), "books");
+    machine.box.writeFile(QStringLiteral("Programme/Pendra/Briefe/an.txt"), "mine");
+    QFile::remove(machine.installDir + QStringLiteral("Pendra.mde"));
+    QFile::link(machine.box.path(QStringLiteral("medium/PendraProg/Pendra.mde")),
+                machine.installDir + QStringLiteral("Pendra.mde"));
+    std::vector<int> lines;
+    const RemovalOutcome outcome =
+        uninstall({true, false, false}, installed, messages, [&](int id) { lines.push_back(id); });
+    EXPECT_FALSE(outcome.failed) << "keeping what is not the installation's is no failure";
+    EXPECT_EQ(lines, std::vector<int>{kLineRemovingMain});
+    EXPECT_EQ(messages.texts(),
+              (QStringList{QStringLiteral("Die Datei %1/Pendra.mde wurde seit der Installation "
+                                          "geändert und bleibt erhalten.")
+                               .arg(installed),
+                           QStringLiteral("Die Datei %1/pendra/pendra.mde wurde seit der "
+                                          "Installation geändert und bleibt erhalten.")
+                               .arg(installed),
+                           QStringLiteral("Der Ordner %1 enthält Dateien, die nicht von der "
+                                          "Installation stammen oder seitdem geändert wurden, "
+                                          "und bleibt mit diesen Dateien erhalten.")
+                               .arg(installed)}));
+    EXPECT_EQ(machine.box.readFile(QStringLiteral("Programme/Pendra/pendra/pendra.mde")), "books");
+    EXPECT_EQ(machine.box.readFile(QStringLiteral("Programme/Pendra/Briefe/an.txt")), "mine");
+    EXPECT_FALSE(QFile::exists(machine.installDir + QStringLiteral("Pendra.ini")));
     EXPECT_FALSE(machine.store.keyExists(kProduct).ok());
     EXPECT_FALSE(QFile::exists(machine.box.path(QStringLiteral("Desktop/Pendra.desktop"))));
 }

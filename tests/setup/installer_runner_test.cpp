@@ -33,12 +33,15 @@ TEST(RunInstaller, EndsWithTheInstallerOrFollowsItsHandOverUntilThatEnds) {
     const QString successor = QStringLiteral("RunnerTest1.exe");
     EXPECT_EQ(RunInstaller({installer(box, 0, false, successor), awaited, {}}), kInstallerEnded);
 
-    EXPECT_EQ(RunInstaller({installer(box, 1, true, successor), awaited, {}}), kInstallerEnded);
+    EXPECT_EQ(RunInstaller({installer(box, kHandedOverExitCode, true, successor), awaited, {}}),
+              kInstallerEnded);
     EXPECT_EQ(FindProcessByName(awaited), -1) << "returned before the awaited program ended";
 
-    EXPECT_EQ(
-        RunInstaller({installer(box, 1, true, successor), awaited, std::chrono::milliseconds(10)}),
-        kWaitTimedOut);
+    EXPECT_EQ(RunInstaller({installer(box, kHandedOverExitCode, true, successor), awaited,
+                            std::chrono::milliseconds(10)}),
+              kWaitTimedOut);
+    // A failure of its own is no hand-over, even while a program of the awaited name runs.
+    EXPECT_EQ(RunInstaller({installer(box, 1, true, successor), awaited, {}}), kInstallerFailed);
     EXPECT_EQ(RunInstaller({box.path(QStringLiteral("fehlt.exe")), awaited, {}}),
               kInstallerNotStarted);
 }
@@ -46,7 +49,7 @@ TEST(RunInstaller, EndsWithTheInstallerOrFollowsItsHandOverUntilThatEnds) {
 TEST(InstallerRun, TheWindowsThreadSeesNoResultUntilTheWorkerHasOne) {
     const Sandbox box;
     const QString successor = QStringLiteral("RunnerTest2.exe");
-    const InstallerRun run({installer(box, 1, true, successor), successor, {}});
+    const InstallerRun run({installer(box, kHandedOverExitCode, true, successor), successor, {}});
     ASSERT_TRUE(run.started());
     EXPECT_FALSE(run.result().has_value());
     EXPECT_EQ(run.waitForResult(), kInstallerEnded);

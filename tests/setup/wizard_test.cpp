@@ -73,6 +73,11 @@ struct WizardRun {
     WizardMachine machine;
     ui::RecordingMessageSink messages;
     setup::SetupContext context{messages, machine.medium(), {}};
+
+    // A copy of a component installer in the run's own folder.
+    QString copy(const char* name) const {
+        return context.installerCopies.path() + QLatin1String(name);
+    }
 };
 
 }  // namespace
@@ -156,12 +161,13 @@ TEST(WizardFrame, OnlyOnlineBankingCopiesItsInstallerAndGoesToItsStep) {
 
     EXPECT_EQ(frame.wizard().step(), Step::Online);
     EXPECT_NE(qobject_cast<setup::ComponentPage*>(frame.page()), nullptr);
-    EXPECT_EQ(test::readBytes(run.machine.tmp(QStringLiteral("setup.exe"))),
-              "installer Onlinebanking");
-    EXPECT_TRUE(QFile::exists(run.machine.tmp(QStringLiteral("Onlinebanking.CAB"))));
-    EXPECT_FALSE(QFileInfo(run.machine.tmp(QStringLiteral("Setup.lst"))).isSymLink());
-    EXPECT_EQ(test::readBytes(run.machine.tmp(QStringLiteral("Setup.lst"))),
+    EXPECT_EQ(test::readBytes(run.copy("setup.exe")), "installer Onlinebanking");
+    EXPECT_TRUE(QFile::exists(run.copy("Onlinebanking.CAB")));
+    EXPECT_EQ(test::readBytes(run.copy("Setup.lst")),
               "[Setup]\r\nTitle=Pendra\r\nDefaultDir=/opt/Mein Pendra/\r\n");
+    EXPECT_EQ(QFileInfo(run.copy("")).permissions(), QFile::ReadOwner | QFile::WriteOwner |
+                                                         QFile::ExeOwner | QFile::ReadUser |
+                                                         QFile::WriteUser | QFile::ExeUser);
     EXPECT_EQ(run.machine.box().readFile(QStringLiteral("elsewhere.lst")), "untouched");
     EXPECT_EQ(control<QLabel>(&frame, "id1007")->pixmap().toImage(),
               QPixmap(QStringLiteral(":/setup/side-online.png")).toImage());
@@ -191,23 +197,20 @@ TEST(WizardFrame, AFailedCopyKeepsTheStepAndTheNextPressTriesAgain) {
     EXPECT_EQ(run.messages.messages().size(), 1U);
 }
 
-TEST(WizardFrame, AReadOnlyCopyFromAnEarlierRunCostsOnePressWithoutMessage) {
+TEST(WizardFrame, AnInstallerLeftInTheTemporaryFolderIsNeitherUsedNorTouched) {
     WizardRun run;
     WizardMachine::setProductKey(QStringLiteral("Pendra.mde"), QStringLiteral("/opt/Pendra"),
                                  QStringLiteral("Nein"), QStringLiteral("Nein"));
-    const QString old = run.machine.tmp(QStringLiteral("SETUP.EXE"));
-    test::writeBytes(old, "old");
+    const QString old = run.machine.tmp(QStringLiteral("Setup.exe"));
+    test::writeBytes(old, "planted");
     QFile::setPermissions(old, QFile::ReadOwner);
     Frame frame(run.context);
     chooseOnlyOnlineBanking(frame);
     next(frame)->click();
-    EXPECT_EQ(frame.wizard().step(), Step::Choice);
-    EXPECT_TRUE(run.messages.messages().empty());
-
-    next(frame)->click();
     EXPECT_EQ(frame.wizard().step(), Step::Online);
-    EXPECT_FALSE(QFile::exists(old));
-    EXPECT_TRUE(QFileInfo(run.machine.tmp(QStringLiteral("setup.exe"))).isWritable());
+    EXPECT_TRUE(run.messages.messages().empty());
+    EXPECT_EQ(test::readBytes(old), "planted");
+    EXPECT_TRUE(QFileInfo(run.copy("setup.exe")).isWritable());
 }
 
 TEST(WizardFrame, AComponentWithoutTheMainApplicationIsRefused) {
@@ -219,7 +222,7 @@ TEST(WizardFrame, AComponentWithoutTheMainApplicationIsRefused) {
     next(frame)->click();
     EXPECT_EQ(run.messages.texts(), QStringList{kNotInstalledYet});
     EXPECT_EQ(frame.wizard().step(), Step::Choice);
-    EXPECT_FALSE(QFile::exists(run.machine.tmp(QStringLiteral("setup.exe"))));
+    EXPECT_FALSE(QFile::exists(run.copy("setup.exe")));
 }
 
 TEST(WizardFrame, CancelAsksAndNoChangesNothing) {
@@ -319,14 +322,23 @@ TEST(WizardSteps, FollowTheTableFromChoiceToFinish) {
 TEST(WizardSteps, TheMainInstallationCopiesTheSettingsEditorsInstaller) {
     WizardMachine machine;
     ui::RecordingMessageSink messages;
-    setup::SetupContext context{messages, machine.medium(), QStringLiteral("/opt/Pendra/")};
+    setup::SetupContext context{messages, machine.medium()};
     RecordingView view;
     view.choice = {true, false, false, false};
     setup::Wizard wizard(context, view);
     wizard.next();
+    // Folders the uninstall could never take back safely are refused at "Weiter >>".
+    for (const char* refused :
+         {"/etc/", "/opt/../etc/", "Pendra/", "/", "/usr/lib/", "/proc/x/", "/opt/Pen\ndra/"}) {
+        context.installationDirectory = QString::fromUtf8(refused);
+        wizard.next();
+        EXPECT_EQ(wizard.step(), Step::Folder) << refused;
+        EXPECT_TRUE(messages.texts().last().startsWith(QStringLiteral("Der Ordner \""))) << refused;
+    }
+    context.installationDirectory = QStringLiteral("/opt/Pendra/");
     wizard.next();
     EXPECT_EQ(wizard.step(), Step::MainInstallation);
-    EXPECT_TRUE(QFile::exists(machine.tmp(QStringLiteral("PendraIni.CAB"))));
+    EXPECT_TRUE(QFile::exists(context.installerCopies.path() + QStringLiteral("PendraIni.CAB")));
 }
 
 TEST(GermanTranslation, StandardButtonsReadGerman) {

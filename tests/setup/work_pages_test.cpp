@@ -38,12 +38,13 @@ QStringList shownLines(const QWidget& page) {
     return lines;
 }
 
-// An installer in the temporary folder as the wizard copies it: a script ending with `code`.
-void placeInstaller(const WizardMachine& machine, const QByteArray& body, bool executable) {
-    machine.box().writeFile(QStringLiteral("tmp/setup.exe"), body);
-    machine.box().writeFile(QStringLiteral("tmp/Onlinebanking.CAB"), "MSCF");
-    machine.box().writeFile(QStringLiteral("tmp/Setup.lst"), "[Setup]\r\n");
-    QFile::setPermissions(machine.tmp(QStringLiteral("setup.exe")),
+// An installer in the run's own folder as the wizard copies it: a script.
+void placeInstaller(const SetupContext& context, const QByteArray& body, bool executable) {
+    const QString folder = context.installerCopies.path();
+    pendra::test::writeBytes(folder + QStringLiteral("setup.exe"), body);
+    pendra::test::writeBytes(folder + QStringLiteral("Onlinebanking.CAB"), "MSCF");
+    pendra::test::writeBytes(folder + QStringLiteral("Setup.lst"), "[Setup]\r\n");
+    QFile::setPermissions(folder + QStringLiteral("setup.exe"),
                           executable ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner);
 }
 
@@ -51,9 +52,9 @@ void placeInstaller(const WizardMachine& machine, const QByteArray& body, bool e
 
 TEST(ComponentPage, AnInstallerThatEndsWellIsToldAndItsCopiesGo) {
     const WizardMachine machine;
-    placeInstaller(machine, "#!/bin/sh\nexit 0\n", true);
     RecordingMessageSink messages;
     SetupContext context{messages, machine.medium(), machine.box().path(QStringLiteral("P/"))};
+    placeInstaller(context, "#!/bin/sh\nexit 0\n", true);
     RecordingView view;
     ComponentPage page(Component::Online, context, view, nullptr);
     page.show();
@@ -64,15 +65,15 @@ TEST(ComponentPage, AnInstallerThatEndsWellIsToldAndItsCopiesGo) {
     EXPECT_EQ(shownLines(page), (QStringList{QStringLiteral("id0"), QStringLiteral("id1019"),
                                              QStringLiteral("id1010"), QStringLiteral("id1020")}));
     EXPECT_TRUE(messages.messages().empty());
-    EXPECT_FALSE(QFile::exists(machine.tmp(QStringLiteral("setup.exe"))));
-    EXPECT_FALSE(QFile::exists(machine.tmp(QStringLiteral("Setup.lst"))));
+    EXPECT_FALSE(QFile::exists(context.installerCopies.path() + QStringLiteral("setup.exe")));
+    EXPECT_FALSE(QFile::exists(context.installerCopies.path() + QStringLiteral("Setup.lst")));
 }
 
 TEST(ComponentPage, AnInstallerThatCannotStartIsToldExactlyOnce) {
     const WizardMachine machine;
-    placeInstaller(machine, "not a program", false);
     RecordingMessageSink messages;
     SetupContext context{messages, machine.medium(), machine.box().path(QStringLiteral("P/"))};
+    placeInstaller(context, "not a program", false);
     RecordingView view;
     ComponentPage page(Component::Datev, context, view, nullptr);
     page.show();
@@ -88,17 +89,17 @@ TEST(ComponentPage, AnInstallerThatCannotStartIsToldExactlyOnce) {
     EXPECT_EQ(messages.messages()[0].text,
               QStringLiteral("Das Datev-Schnittstellen - Setup konnte nicht gestartet werden! "
                              "Rufen sie ") +
-                  machine.tmp(QStringLiteral("Setup.exe")) + QStringLiteral(" direkt auf!"));
+                  context.installerCopies.path() + QStringLiteral("setup.exe direkt auf!"));
     EXPECT_EQ(messages.messages()[0].caption, QStringLiteral("Fehler"));
 }
 
 TEST(MainInstallationPage, ItsLinesStandGreyUntilTheirStepsAreDone) {
     const WizardMachine machine;
-    placeInstaller(machine, "#!/bin/sh\nexit 0\n", true);
     machine.box().writeFile(QStringLiteral("medium/PendraProg/Pendra.mde"), "mde");
     RecordingMessageSink messages;
     SetupContext context{messages, machine.medium(),
                          machine.box().path(QStringLiteral("Programme/Pendra/"))};
+    placeInstaller(context, "#!/bin/sh\nexit 0\n", true);
     RecordingView view;
     MainInstallationPage page(context, view, nullptr);
     page.show();

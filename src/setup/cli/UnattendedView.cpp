@@ -59,7 +59,7 @@ void UnattendedView::mainInstallation() {
     MainInstallationRun run = runMainInstallation(context_, turnOn);
     if (run.mayGoOn) {
         // The next page copies its installer to where this one's still may be read.
-        run.settingsEditor->waitForResult();
+        reportSettingsEditorInstaller(run.settingsEditor->waitForResult(), context_);
     }
     installers_.push_back(std::move(run.settingsEditor));
     nextEnabled_ = run.mayGoOn;

@@ -3,6 +3,7 @@
 #include "setup/ComponentChoice.h"
 #include "setup/cli/UnattendedView.h"
 #include "setup/folder_choice.h"
+#include "setup/installation_folder.h"
 #include "setup/installer_runner.h"
 #include "setup/product_key.h"
 #include "setup/work_pages.h"
@@ -86,7 +87,8 @@ bool parseOptions(const QStringList& words, Request& request) {
             if (!request.components) {
                 return false;
             }
-        } else if (words[i] == QLatin1String("--dir") && words[i + 1].startsWith(u'/')) {
+        } else if (words[i] == QLatin1String("--dir") && !words[i + 1].isEmpty()) {
+            // Checked with the folder page's rules once the run has a message seam.
             request.dir = words[i + 1].endsWith(u'/') ? words[i + 1] : words[i + 1] + u'/';
         } else {
             return false;
@@ -211,6 +213,11 @@ int run(const QStringList& arguments, const Console& console) {
         messages.show(
             QStringLiteral("Der Installationsordner ist unbekannt. Bitte mit --dir "
                            "angeben."));
+        return Stopped;
+    }
+    if (const auto refused = refusedInstallationFolder(folder);
+        refused && flags.mainApplication && !flags.uninstall) {
+        messages.show(*refused, QStringLiteral("Fehler"), ui::Icon::Critical);
         return Stopped;
     }
     UnattendedView view(context, flags, folder, console.out);

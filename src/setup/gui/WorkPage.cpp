@@ -49,8 +49,9 @@ MainInstallationPage::MainInstallationPage(const SetupContext& context, WizardVi
     poll_.setInterval(kPollMs);
     connect(&poll_, &QTimer::timeout, this, [this] {
         // The next page copies its installer to where this one's still may be read.
-        if (run_.settingsEditor->result()) {
+        if (const std::optional<int> result = run_.settingsEditor->result()) {
             poll_.stop();
+            reportSettingsEditorInstaller(*result, context_);
             view_.enableNext(true);
         }
     });
