@@ -133,12 +133,29 @@ TEST(ComponentInstaller, UnpacksIntoDefaultDirLogsUnderTheFirstFreeNameAndBrings
     EXPECT_EQ(banking.exitCode, 0);
 }
 
-TEST(ComponentInstaller, FailsWithAMessageWhenSetupLstNamesNoInstallationFolder) {
-    const Sandbox box;
-    const ProgramRun run = runProgram(copyInstaller(box, QStringLiteral("Onlinebanking"), {}));
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_FALSE(run.errors.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(box.windowsFolder() + QStringLiteral("/St6unst.exe")));
+TEST(ComponentInstaller, RefusesASetupLstWithoutFolderOrWithNamesLeadingElsewhere) {
+    const std::pair<const char*, const char*> cases[] = {{"DefaultDir", ""},
+                                                         {"DefaultDir", "relativ/Pendra"},
+                                                         {"DefaultDir", "/a/../b"},
+                                                         {"DefaultDir", "/a/b\tc"},
+                                                         {"Uninstaller", "../../x"},
+                                                         {"Uninstaller", "sub/St6unst.exe"},
+                                                         {"Cabinet", "../Onlinebanking"}};
+    for (const auto& [key, value] : cases) {
+        const Sandbox box;
+        const QString installer =
+            copyInstaller(box, QStringLiteral("Onlinebanking"), box.path(QStringLiteral("Pendra")));
+        pendra::platform::writePrivateProfileString(
+            QStringLiteral("Setup"), QLatin1String(key), QString::fromUtf8(value),
+            QFileInfo(installer).path() + QStringLiteral("/Setup.lst"));
+        const ProgramRun run = runProgram(installer);
+        EXPECT_EQ(run.exitCode, 1) << key << "=" << value;
+        EXPECT_FALSE(run.errors.isEmpty());
+        EXPECT_EQ(QDir(box.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("system"), QStringLiteral("temp-Onlinebanking")}))
+            << key << "=" << value;
+        EXPECT_FALSE(QFileInfo::exists(box.windowsFolder() + QStringLiteral("/St6unst.exe")));
+    }
 }
 
 TEST(ComponentInstaller, TransferWritesTheMissingWindowsSettingsAndSt6unstTakesBackWhatWasLogged) {

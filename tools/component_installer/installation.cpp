@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -81,10 +82,29 @@ void placeFile(const QString& unpacked, const QString& target) {
     copy.setAutoRemove(false);
 }
 
+bool hasControlCharacter(const QString& name) {
+    return std::any_of(name.begin(), name.end(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// A relative name that stays below the folder it is joined to.
 bool isSafeName(const QString& name) {
     const QStringList levels = name.split(QLatin1Char('/'));
     return !name.startsWith(QLatin1Char('/')) && !levels.contains(QString()) &&
-           !levels.contains(QStringLiteral(".")) && !levels.contains(QStringLiteral(".."));
+           !levels.contains(QStringLiteral(".")) && !levels.contains(QStringLiteral("..")) &&
+           !hasControlCharacter(name);
+}
+
+// A file name of one level only, as the cabinet's stem and the uninstaller's name must be.
+bool isPlainFileName(const QString& name) {
+    return isSafeName(name) && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\'));
+}
+
+// An absolute folder without "." or ".." levels, so that it names exactly one place.
+bool isPlainFolder(const QString& folder) {
+    return folder.startsWith(QLatin1Char('/')) && folder.size() > 1 &&
+           isSafeName(folder.mid(1).chopped(folder.endsWith(QLatin1Char('/')) ? 1 : 0));
 }
 
 void installFile(const CabinetFile& file, const QString& installDir, InstallLog& log) {
@@ -111,6 +131,7 @@ struct WindowsSetting {
 void writeWindowsSettings(const QString& installDir, InstallLog& log) {
     const QString file = platform::resolvePath(windowsFolder() + QStringLiteral("/Pendra.ini"));
     const bool existed = QFileInfo::exists(file);
+    log.record({LogEntry::Kind::Root, QDir::cleanPath(windowsFolder()), {}, {}, {}});
     const WindowsSetting settings[] = {
         {QStringLiteral("Pendra_Path"), QStringLiteral("Pendra"), {}},
         {QStringLiteral("tmp_Path"), QStringLiteral("tmp"), QStringLiteral("tmp")},
@@ -145,16 +166,18 @@ InstallerSetup readSetupList(const QString& installerFolder) {
         throw Failure(QStringLiteral("Die Datei %1 fehlt.").arg(list));
     }
     InstallerSetup setup;
-    setup.defaultDir = QDir::cleanPath(setupValue(QStringLiteral("DefaultDir"), list));
+    const QString defaultDir = setupValue(QStringLiteral("DefaultDir"), list);
     const QString stem = setupValue(QStringLiteral("Cabinet"), list);
-    if (!setup.defaultDir.startsWith(QLatin1Char('/')) || stem.isEmpty()) {
-        throw Failure(
-            QStringLiteral("In %1 fehlen der Installationsordner (DefaultDir) oder das Archiv.")
-                .arg(list));
+    setup.uninstaller = setupValue(QStringLiteral("Uninstaller"), list);
+    if (!isPlainFolder(defaultDir) || !isPlainFileName(stem) ||
+        (!setup.uninstaller.isEmpty() && !isPlainFileName(setup.uninstaller))) {
+        throw Failure(QStringLiteral("In %1 fehlen der Installationsordner (DefaultDir) oder das "
+                                     "Archiv, oder ein Name führt aus seinem Ordner heraus.")
+                          .arg(list));
     }
+    setup.defaultDir = QDir::cleanPath(defaultDir);
     setup.cabinet =
         platform::resolvePath(platform::joinPath(installerFolder, stem + QStringLiteral(".CAB")));
-    setup.uninstaller = setupValue(QStringLiteral("Uninstaller"), list);
     setup.windowsPendraIni = setupValue(QStringLiteral("WindowsPendraIni"), list)
                                  .compare(QStringLiteral("Ja"), Qt::CaseInsensitive) == 0;
     return setup;
@@ -163,6 +186,8 @@ InstallerSetup readSetupList(const QString& installerFolder) {
 QString install(const InstallerSetup& setup) {
     const QStringList created = createFolders(QStringLiteral("/"), setup.defaultDir, true);
     InstallLog log(setup.defaultDir);
+    // The uninstaller removes nothing outside the folders named so.
+    log.record({LogEntry::Kind::Root, setup.defaultDir, {}, {}, {}});
     recordFolders(created, log);
     const QTemporaryDir unpacked;
     if (!unpacked.isValid()) {

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <optional>
@@ -23,6 +25,8 @@ QString kindWord(LogEntry::Kind kind) {
             return QStringLiteral("Datei");
         case LogEntry::Kind::Folder:
             return QStringLiteral("Ordner");
+        case LogEntry::Kind::Root:
+            return QStringLiteral("Bereich");
         case LogEntry::Kind::Setting:
             break;
     }
@@ -45,8 +49,8 @@ int openLog(const QString& path, bool mustBeNew) {
 }
 
 std::optional<LogEntry> parseEntry(const QStringList& fields) {
-    for (const auto kind :
-         {LogEntry::Kind::File, LogEntry::Kind::Folder, LogEntry::Kind::Setting}) {
+    for (const auto kind : {LogEntry::Kind::File, LogEntry::Kind::Folder, LogEntry::Kind::Setting,
+                            LogEntry::Kind::Root}) {
         if (fields[0] != kindWord(kind)) {
             continue;
         }
@@ -90,9 +94,19 @@ void InstallLog::record(const LogEntry& entry) {
 }
 
 std::vector<LogEntry> readInstallLog(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const platform::UniqueFd fd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    QFile file;
+    if (!fd.isValid() || ::fstat(fd.get(), &info) != 0 ||
+        !file.open(fd.get(), QIODevice::ReadOnly)) {
         throw Failure(QStringLiteral("Die Protokolldatei %1 wurde nicht gefunden.").arg(path));
+    }
+    if (!S_ISREG(info.st_mode) || (info.st_uid != 0 && info.st_uid != ::geteuid()) ||
+        (info.st_mode & S_IWOTH) != 0) {
+        throw Failure(QStringLiteral("Die Protokolldatei %1 stammt nicht vom Installationsprogramm "
+                                     "und wird nicht gelesen.")
+                          .arg(path));
     }
     std::vector<LogEntry> entries;
     for (const QByteArray& line : file.readAll().split('\n')) {

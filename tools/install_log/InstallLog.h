@@ -11,7 +11,8 @@ namespace pendra::tools {
 // One line of an installer's log: what the installer created, so that the uninstaller can
 // take it away again.
 struct LogEntry {
-    enum class Kind { File, Folder, Setting };
+    // Root: a folder the installer wrote into; the uninstaller removes nothing outside these.
+    enum class Kind { File, Folder, Setting, Root };
 
     Kind kind = Kind::File;
     QString path;  // the file or folder; for a setting the profile file
@@ -40,7 +41,7 @@ private:
 };
 
 // The entries of a log; lines that are no entry are skipped. Throws Failure when the file
-// cannot be read.
+// cannot be read, is a link, or could have been written by another user.
 std::vector<LogEntry> readInstallLog(const QString& path);
 
 }  // namespace pendra::tools

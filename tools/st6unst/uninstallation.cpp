@@ -65,11 +65,40 @@ qsizetype depth(const LogEntry& entry) {
     return QDir::cleanPath(entry.path).count(QLatin1Char('/'));
 }
 
+// The folders the installer wrote into, as its log names them; never the root itself.
+QStringList rootsOf(const std::vector<LogEntry>& entries) {
+    QStringList roots;
+    for (const LogEntry& entry : entries) {
+        const QString root = QDir::cleanPath(entry.path);
+        if (entry.kind == LogEntry::Kind::Root && entry.path.startsWith(QLatin1Char('/')) &&
+            root != QStringLiteral("/") && !entry.path.contains(QStringLiteral(".."))) {
+            roots.append(root);
+        }
+    }
+    return roots;
+}
+
+// A file or setting strictly below one of the roots; a folder also the root itself or a level
+// above it, which is removed only when empty.
+bool isWithin(const LogEntry& entry, const QStringList& roots) {
+    const QString path = QDir::cleanPath(entry.path);
+    if (entry.path.contains(QStringLiteral(".."))) {
+        return false;
+    }
+    return std::any_of(roots.begin(), roots.end(), [&](const QString& root) {
+        return path.startsWith(root + QLatin1Char('/')) ||
+               (entry.kind == LogEntry::Kind::Folder &&
+                (path == root || root.startsWith(path + QLatin1Char('/'))));
+    });
+}
+
 }  // namespace
 
 void uninstall(const QString& logFile) {
     const QString log = QFileInfo(platform::resolvePath(logFile)).absoluteFilePath();
     std::vector<LogEntry> entries = readInstallLog(log);
+    const QStringList roots = rootsOf(entries);
+    std::erase_if(entries, [&](const LogEntry& entry) { return !isWithin(entry, roots); });
     for (const LogEntry& entry : entries) {
         if (entry.kind == LogEntry::Kind::Setting) {
             resetSetting(entry);
