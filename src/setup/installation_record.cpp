@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -124,7 +125,9 @@ InstallationRecord InstallationRecord::beforeCopy(const QString& installFolder,
             record.folders_.append(target);
         }
     }
-    if (!exists(platform::resolvePath(platform::joinPath(folder, kSettingsFile)))) {
+    // A link in its place is replaced by the installation's own file, never written through.
+    const QString settings = platform::resolvePath(platform::joinPath(folder, kSettingsFile));
+    if (!exists(settings) || QFileInfo(settings).isSymLink()) {
         record.files_[kSettingsFile] = {File::Kind::Settings, {}};
     }
     return record;

@@ -1,0 +1,199 @@
+// The setup as root against a careful administrator's mistakes and a hostile local user's
+// plants. Every run happens in a mount namespace of its own in which the system's folders
+// are overlays: whatever the setup changes there lands in the overlays' upper layers, which
+// the test lists afterwards, and the machine itself stays untouched.
+#include "platform/registry_store.h"
+#include "support/demo_machine.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using pendra::platform::RegistryStore;
+using pendra::platform::RegType;
+using pendra::platform::RegValue;
+using pendra::test::DemoMachine;
+using pendra::test::ScopedEnv;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+const QStringList kGuarded = {
+    QStringLiteral("/etc"),  QStringLiteral("/opt"), QStringLiteral("/srv"), QStringLiteral("/usr"),
+    QStringLiteral("/home"), QStringLiteral("/var"), QStringLiteral("/root")};
+const QString kProduct = QStringLiteral("Software\\velmora systeme gmbh\\Pendra\\1.0");
+const QString kEnvironment =
+    QStringLiteral("System\\CurrentControlSet\\Control\\Session Manager\\Environment");
+
+struct SetupRun {
+    int exitCode = -1;
+    QString output;
+};
+
+// A demo machine whose system folders are overlays for every setup run.
+class Confined {
+public:
+    Confined() : tmp_("TMPDIR", machine_.tmpFolder()) { QDir().mkpath(layers()); }
+
+    const DemoMachine& machine() const { return machine_; }
+
+    // Runs `prepare` (shell, as root, inside the namespace), then the setup with `arguments`.
+    SetupRun setup(const QStringList& arguments, const QString& prepare = {},
+                   const QString& workingFolder = {}) const {
+        QString script = QStringLiteral("set -e\n");
+        for (const QString& folder : kGuarded) {
+            script += QStringLiteral(
+                          "mkdir -p '%1/u%2' '%1/w%2'\n"
+                          "mount -t overlay overlay -o lowerdir=%2,upperdir='%1/u%2',"
+                          "workdir='%1/w%2' %2\n")
+                          .arg(layers(), folder);
+        }
+        script += prepare + QStringLiteral("\nexec \"$0\" \"$@\"\n");
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setWorkingDirectory(workingFolder.isEmpty() ? machine_.path() : workingFolder);
+        process.start(
+            QStringLiteral("unshare"),
+            QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                        QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+                        script, QStringLiteral(PENDRA_MEDIUM_DIR "/setup")} +
+                arguments);
+        process.waitForFinished(100000);
+        return {process.exitCode(), QString::fromUtf8(process.readAll())};
+    }
+
+    // What the runs changed in the system's folders.
+    QStringList changes() const {
+        QStringList changed;
+        QDirIterator it(layers() + QStringLiteral("/u"),
+                        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next().mid(layers().size() + 3);
+            if (!kGuarded.contains(QLatin1Char('/') + path)) {
+                changed.append(path);
+            }
+        }
+        changed.sort();
+        return changed;
+    }
+
+private:
+    QString layers() const { return machine_.path(QStringLiteral("layers")); }
+
+    DemoMachine machine_;
+    ScopedEnv tmp_;
+};
+
+QStringList args(const char* mode, const QString& dir = {}) {
+    QStringList list = {QStringLiteral("--unattended"), QLatin1String(mode)};
+    if (!dir.isEmpty()) {
+        list << QStringLiteral("--dir") << dir;
+    }
+    return list;
+}
+
+// A script that leaves a mark when someone runs it.
+void plantProgram(const QString& path, const QString& mark) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("#!/bin/sh\ntouch '%1'\nexit 0\n").arg(mark).toUtf8());
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                        QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
+}
+
+class RootSafety : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "the setup's safety as root needs root";
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(RootSafety, FoldersNoUninstallCouldTakeBackAreRefusedBeforeAnythingIsWritten) {
+    const Confined box;
+    const QByteArray odbc = box.machine().readFile(QStringLiteral("odbc/odbc.ini"));
+    const QByteArray registry = box.machine().readFile(QStringLiteral("system/registry.reg"));
+    for (const char* dir :
+         {"/etc", "/opt", "/srv/", "/usr/lib", "/", "/home", "/root", "/proc/self/x", "/dev/shm/x",
+          "..", "Pendra", "/tmp/../etc", "/opt/Pendra\n[Pendra_DB]\nDriver=/tmp/evil.so"}) {
+        const SetupRun run = box.setup(args("complete", QString::fromUtf8(dir)));
+        EXPECT_EQ(run.exitCode, 3) << dir << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QStringLiteral("kann nicht Installationsordner sein")))
+            << run.output.toStdString();
+    }
+    EXPECT_EQ(box.changes(), QStringList());
+    EXPECT_EQ(box.machine().readFile(QStringLiteral("odbc/odbc.ini")), odbc);
+    EXPECT_EQ(box.machine().readFile(QStringLiteral("system/registry.reg")), registry);
+}
+
+TEST_F(RootSafety, AnExistingFolderKeepsItsOwnFilesAndPlantedProgramsNeverRun) {
+    const Confined box;
+    const QString mark = box.machine().path(QStringLiteral("ran-as-root"));
+    plantProgram(box.machine().tmpFolder() + QStringLiteral("/Setup.exe"), mark);
+    box.machine().writeFile(QStringLiteral("opfer.txt"), "unverändert");
+    const QString plant = QStringLiteral(
+                              "mkdir -p /srv/app && echo fremd > /srv/app/fremd.txt && "
+                              "ln -sf '%1' /srv/app/Pendra.ini")
+                              .arg(box.machine().path(QStringLiteral("opfer.txt")));
+    const SetupRun installed = box.setup(args("complete", QStringLiteral("/srv/app")), plant);
+    ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
+    EXPECT_EQ(box.machine().readFile(QStringLiteral("opfer.txt")), "unverändert");
+
+    const SetupRun removed = box.setup(args("uninstall"));
+    EXPECT_EQ(removed.exitCode, 0) << removed.output.toStdString();
+    EXPECT_TRUE(removed.output.contains(QStringLiteral("Der Ordner /srv/app enthält Dateien")))
+        << removed.output.toStdString();
+    EXPECT_EQ(box.changes(),
+              (QStringList{QStringLiteral("srv/app"), QStringLiteral("srv/app/fremd.txt")}));
+    EXPECT_FALSE(QFile::exists(mark));
+    EXPECT_FALSE(RegistryStore::system().keyExists(kProduct).ok());
+}
+
+TEST_F(RootSafety, APathEditedByHandOrAPlantedUninstallerRemovesNothing) {
+    const Confined box;
+    RegistryStore store = RegistryStore::system();
+    const RegValue searchPath = RegValue::fromText(
+        QStringLiteral("%SystemRoot%\\system32;/usr/bin;"), RegType::ExpandString);
+    store.createKey(kEnvironment);
+    store.setValue(kEnvironment, QStringLiteral("Path"), searchPath);
+    const QString work = box.machine().path(QStringLiteral("arbeit"));
+    box.machine().writeFile(QStringLiteral("arbeit/eigen.txt"), "bleibt");
+    for (const char* path : {"..", ".", "/", "relativ", "/etc"}) {
+        store.createKey(kProduct);
+        store.setValue(kProduct, QStringLiteral("Anwendung"),
+                       RegValue::fromText(QStringLiteral("Pendra.mde"), RegType::String));
+        store.setValue(kProduct, QStringLiteral("Path"),
+                       RegValue::fromText(QLatin1String(path), RegType::String));
+        const SetupRun run = box.setup(args("uninstall"), {}, work);
+        EXPECT_EQ(run.exitCode, 1) << path << run.output.toStdString();
+        RegValue after;
+        store.queryValue(kEnvironment, QStringLiteral("Path"), &after);
+        EXPECT_EQ(after.text(), searchPath.text()) << path;
+    }
+    EXPECT_EQ(box.machine().readFile(QStringLiteral("arbeit/eigen.txt")), "bleibt");
+    EXPECT_FALSE(box.machine().readFile(QStringLiteral("odbc/odbc.ini")).isEmpty());
+
+    const QString mark = box.machine().path(QStringLiteral("ran-as-root"));
+    plantProgram(work + QStringLiteral("/st6unst.exe"), mark);
+    ASSERT_EQ(box.setup(args("complete", QStringLiteral("/opt/Pendra"))).exitCode, 0);
+    const SetupRun removed = box.setup(args("uninstall"), {}, work);
+    EXPECT_EQ(removed.exitCode, 1);
+    EXPECT_TRUE(removed.output.contains(QStringLiteral("wird nicht gestartet")))
+        << removed.output.toStdString();
+    EXPECT_FALSE(QFile::exists(mark));
+    // The uninstallers could not run, so the components' files stay; nothing else changed.
+    for (const QString& changed : box.changes()) {
+        EXPECT_TRUE(changed.startsWith(QStringLiteral("opt/Pendra"))) << changed.toStdString();
+    }
+}
