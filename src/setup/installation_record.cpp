@@ -248,6 +248,24 @@ void removeFolderIfEmpty(int top, const QString& installFolder, const QString& f
     }
 }
 
+// The record's files, the record itself and the folders it made, deepest first.
+void removeRecorded(int top, const QString& folder, const InstallationRecord& record,
+                    Leftovers& left) {
+    for (const auto& [name, file] : record.files()) {
+        if (!removeRecordedFile(top, name, file)) {
+            left.changedFiles.append(platform::joinPath(folder, name));
+        }
+    }
+    ::unlinkat(top, QFile::encodeName(InstallationRecord::fileName()).constData(), 0);
+    QStringList folders = record.folders();
+    std::stable_sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) {
+        return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/'));
+    });
+    for (const QString& made : folders) {
+        removeFolderIfEmpty(top, folder, made);
+    }
+}
+
 }  // namespace
 
 Leftovers removeRecordedInstallation(const QString& installFolder) {
@@ -271,19 +289,7 @@ Leftovers removeRecordedInstallation(const QString& installFolder) {
         left.unrecorded = true;
         return left;
     }
-    for (const auto& [name, file] : record->files()) {
-        if (!removeRecordedFile(top.get(), name, file)) {
-            left.changedFiles.append(platform::joinPath(folder, name));
-        }
-    }
-    ::unlinkat(top.get(), QFile::encodeName(InstallationRecord::fileName()).constData(), 0);
-    QStringList folders = record->folders();
-    std::stable_sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) {
-        return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/'));
-    });
-    for (const QString& made : folders) {
-        removeFolderIfEmpty(top.get(), folder, made);
-    }
+    removeRecorded(top.get(), folder, *record, left);
     left.folderGone = ::lstat(native.constData(), &info) != 0;
     return left;
 }

@@ -11,6 +11,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
@@ -80,9 +81,11 @@ int RunInstaller(const RunnerParameter& parameter) {
         parameter.awaitedProcess.isEmpty()) {
         return kInstallerFailed;
     }
-    // An installer that failed by itself hands over to nobody: after a while the lookup gives
-    // up, as a wait at its limit, instead of keeping the page waiting for ever.
-    const QDeadlineTimer deadline(kLookupLimit);
+    // A hand-over whose program never appears ends the lookup after a while, as a wait at its
+    // limit, instead of keeping the page waiting for ever.
+    const QDeadlineTimer deadline(
+        parameter.limit ? std::min<std::chrono::milliseconds>(*parameter.limit, kLookupLimit)
+                        : kLookupLimit);
     qint64 awaited = -1;
     while ((awaited = findHandOver(parameter.awaitedProcess, started)) < 0) {
         if (deadline.hasExpired()) {

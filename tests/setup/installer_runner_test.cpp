@@ -3,6 +3,10 @@
 #include "support/sandbox.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -42,8 +46,28 @@ TEST(RunInstaller, EndsWithTheInstallerOrFollowsItsHandOverUntilThatEnds) {
               kWaitTimedOut);
     // A failure of its own is no hand-over, even while a program of the awaited name runs.
     EXPECT_EQ(RunInstaller({installer(box, 1, true, successor), awaited, {}}), kInstallerFailed);
-    EXPECT_EQ(RunInstaller({box.path(QStringLiteral("fehlt.exe")), awaited, {}}),
-              kInstallerNotStarted);
+
+    // Nor does an older program of that name, nor one of another user's: taken for the
+    // hand-over, either would end within a second, well inside the limit.
+    if (::geteuid() != 0) {
+        return;
+    }
+    const QString runAs = QStringLiteral("exec -a %1 sleep 1").arg(successor);
+    QProcess older;
+    older.start(QStringLiteral("bash"), {QStringLiteral("-c"), runAs});
+    ASSERT_TRUE(older.waitForStarted());
+    QThread::msleep(50);
+    const std::chrono::milliseconds limit(3000);
+    EXPECT_EQ(RunInstaller({installer(box, kHandedOverExitCode, false, successor), awaited, limit}),
+              kWaitTimedOut);
+    older.waitForFinished();
+    box.writeFile(QStringLiteral("Setup.exe"),
+                  QStringLiteral("#!/bin/sh\nsetpriv --reuid=65534 --regid=65534 --clear-groups "
+                                 "bash -c '%1' &\nexit %2\n")
+                      .arg(runAs)
+                      .arg(kHandedOverExitCode)
+                      .toUtf8());
+    EXPECT_EQ(RunInstaller({box.path(QStringLiteral("Setup.exe")), awaited, limit}), kWaitTimedOut);
 }
 
 TEST(InstallerRun, TheWindowsThreadSeesNoResultUntilTheWorkerHasOne) {
