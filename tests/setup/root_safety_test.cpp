@@ -2,12 +2,14 @@
 // plants. Every run happens in a mount namespace of its own in which the system's folders
 // are overlays: whatever the setup changes there lands in the overlays' upper layers, which
 // the test lists afterwards, and the machine itself stays untouched.
+#include "platform/profile.h"
 #include "platform/registry_store.h"
 #include "support/demo_machine.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -196,4 +198,33 @@ TEST_F(RootSafety, APathEditedByHandOrAPlantedUninstallerRemovesNothing) {
     for (const QString& changed : box.changes()) {
         EXPECT_TRUE(changed.startsWith(QStringLiteral("opt/Pendra"))) << changed.toStdString();
     }
+}
+
+TEST_F(RootSafety, AFailedInstallerIsReportedAndALinkedFolderLosesOnlyItsLink) {
+    const Confined box;
+    const QString medium = QStringLiteral(PENDRA_MEDIUM_DIR "/PendraTransfer/Setup.lst");
+    const QString broken = box.machine().path(QStringLiteral("Setup.lst"));
+    ASSERT_TRUE(QFile::copy(medium, broken));
+    pendra::platform::writePrivateProfileString(QStringLiteral("Setup"),
+                                                QStringLiteral("Uninstaller"),
+                                                QStringLiteral("../../../x"), broken);
+    const SetupRun failed =
+        box.setup(args("complete", QStringLiteral("/srv/Pendra")),
+                  QStringLiteral("mkdir -p /srv/echt && ln -s /srv/echt /srv/Pendra && "
+                                 "mount --bind '%1' '%2'")
+                      .arg(broken, medium));
+    EXPECT_EQ(failed.exitCode, 1) << failed.output.toStdString();
+    EXPECT_TRUE(failed.output.contains(
+        QStringLiteral("Das Datev-Schnittstellen - Setup ist mit einem Fehler beendet worden!")))
+        << failed.output.toStdString();
+    EXPECT_FALSE(failed.output.contains(QStringLiteral("DATEV-Schnittstelle wurde installiert.")));
+    EXPECT_FALSE(QFileInfo::exists(box.machine().path(QStringLiteral("x"))));
+
+    const SetupRun removed = box.setup(args("uninstall"));
+    EXPECT_EQ(removed.exitCode, 1) << removed.output.toStdString();
+    EXPECT_TRUE(removed.output.contains(QStringLiteral("Nur die Verknüpfung wurde entfernt")))
+        << removed.output.toStdString();
+    EXPECT_FALSE(removed.output.contains(QStringLiteral("erforlgreich")));
+    EXPECT_TRUE(box.changes().contains(QStringLiteral("srv/echt/Pendra-Setup.lst")));
+    EXPECT_FALSE(box.changes().contains(QStringLiteral("srv/Pendra")));
 }
