@@ -130,6 +130,10 @@ struct WindowsSetting {
 // The keys of the Windows folder's Pendra.ini that the transfer program reads.
 void writeWindowsSettings(const QString& installDir, InstallLog& log) {
     const QString file = platform::resolvePath(windowsFolder() + QStringLiteral("/Pendra.ini"));
+    // A link there is replaced by a file of the installer's own, never written through.
+    if (QFileInfo(file).isSymLink()) {
+        QFile::remove(file);
+    }
     const bool existed = QFileInfo::exists(file);
     log.record({LogEntry::Kind::Root, QDir::cleanPath(windowsFolder()), {}, {}, {}});
     const WindowsSetting settings[] = {
