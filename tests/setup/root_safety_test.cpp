@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 using pendra::platform::RegistryStore;
 using pendra::platform::RegType;
 using pendra::platform::RegValue;
@@ -24,13 +26,25 @@ using pendra::test::ScopedEnv;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
 const QStringList kGuarded = {
     QStringLiteral("/etc"),  QStringLiteral("/opt"), QStringLiteral("/srv"), QStringLiteral("/usr"),
     QStringLiteral("/home"), QStringLiteral("/var"), QStringLiteral("/root")};
 const QString kProduct = QStringLiteral("Software\\velmora systeme gmbh\\Pendra\\1.0");
 const QString kEnvironment =
     QStringLiteral("System\\CurrentControlSet\\Control\\Session Manager\\Environment");
+
+// Root itself, or root through sudo without a password, with this process's environment.
+std::optional<QStringList> asRoot() {
+    if (::geteuid() == 0) {
+        return QStringList();
+    }
+    if (QProcess::execute(QStringLiteral("sudo"), {QStringLiteral("-n"), QStringLiteral("true")}) ==
+        0) {
+        return QStringList{QStringLiteral("-n"), QStringLiteral("--preserve-env"),
+                           QStringLiteral("unshare")};
+    }
+    return std::nullopt;
+}
 
 struct SetupRun {
     int exitCode = -1;
@@ -59,11 +73,13 @@ public:
         QProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.setWorkingDirectory(workingFolder.isEmpty() ? machine_.path() : workingFolder);
+        const QStringList root = *asRoot();
         process.start(
-            QStringLiteral("unshare"),
-            QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
-                        QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
-                        script, QStringLiteral(PENDRA_MEDIUM_DIR "/setup")} +
+            root.isEmpty() ? QStringLiteral("unshare") : QStringLiteral("sudo"),
+            root +
+                QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                            QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+                            script, QStringLiteral(PENDRA_MEDIUM_DIR "/setup")} +
                 arguments);
         process.waitForFinished(100000);
         return {process.exitCode(), QString::fromUtf8(process.readAll())};
@@ -100,22 +116,20 @@ QStringList args(const char* mode, const QString& dir = {}) {
     return list;
 }
 
-// A script that leaves a mark when someone runs it.
-void plantProgram(const QString& path, const QString& mark) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("#!/bin/sh\ntouch '%1'\nexit 0\n").arg(mark).toUtf8());
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
-                        QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
-    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
+// A script of another user's that leaves a mark when someone runs it; made by the
+// namespace's preparation, which runs as root.
+QString plantProgram(const QString& path, const QString& mark) {
+    return QStringLiteral(
+               "printf '#!/bin/sh\\ntouch %2\\n' > '%1' && chmod 755 '%1' && "
+               "chown 65534:65534 '%1'\n")
+        .arg(path, mark);
 }
 
 class RootSafety : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (::geteuid() != 0) {
-            GTEST_SKIP() << "the setup's safety as root needs root";
+        if (!asRoot()) {
+            GTEST_SKIP() << "the setup's safety as root needs root or sudo without a password";
         }
     }
 };
@@ -142,12 +156,13 @@ TEST_F(RootSafety, FoldersNoUninstallCouldTakeBackAreRefusedBeforeAnythingIsWrit
 TEST_F(RootSafety, AnExistingFolderKeepsItsOwnFilesAndPlantedProgramsNeverRun) {
     const Confined box;
     const QString mark = box.machine().path(QStringLiteral("ran-as-root"));
-    plantProgram(box.machine().tmpFolder() + QStringLiteral("/Setup.exe"), mark);
     box.machine().writeFile(QStringLiteral("opfer.txt"), "unverändert");
-    const QString plant = QStringLiteral(
-                              "mkdir -p /srv/app && echo fremd > /srv/app/fremd.txt && "
-                              "ln -sf '%1' /srv/app/Pendra.ini")
-                              .arg(box.machine().path(QStringLiteral("opfer.txt")));
+    const QString plant =
+        plantProgram(box.machine().tmpFolder() + QStringLiteral("/Setup.exe"), mark) +
+        QStringLiteral(
+            "mkdir -p /srv/app && echo fremd > /srv/app/fremd.txt && "
+            "ln -sf '%1' /srv/app/Pendra.ini")
+            .arg(box.machine().path(QStringLiteral("opfer.txt")));
     const SetupRun installed = box.setup(args("complete", QStringLiteral("/srv/app")), plant);
     ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
     EXPECT_EQ(box.machine().readFile(QStringLiteral("opfer.txt")), "unverändert");
@@ -187,9 +202,9 @@ TEST_F(RootSafety, APathEditedByHandOrAPlantedUninstallerRemovesNothing) {
     EXPECT_FALSE(box.machine().readFile(QStringLiteral("odbc/odbc.ini")).isEmpty());
 
     const QString mark = box.machine().path(QStringLiteral("ran-as-root"));
-    plantProgram(work + QStringLiteral("/st6unst.exe"), mark);
     ASSERT_EQ(box.setup(args("complete", QStringLiteral("/opt/Pendra"))).exitCode, 0);
-    const SetupRun removed = box.setup(args("uninstall"), {}, work);
+    const SetupRun removed = box.setup(
+        args("uninstall"), plantProgram(work + QStringLiteral("/st6unst.exe"), mark), work);
     EXPECT_EQ(removed.exitCode, 1);
     EXPECT_TRUE(removed.output.contains(QStringLiteral("wird nicht gestartet")))
         << removed.output.toStdString();
