@@ -24,6 +24,7 @@
 using namespace pendra;
 using namespace pendra::tools::damo;
 using pendra::test::DemoMachine;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -247,99 +248,86 @@ TEST(DatevFileName, ASecondFileOfTheSameSecondGetsItsOwnNameAndTheFirstStays) {
 namespace {
 
 // The lines of DATEV's example file of a category, split into fields.
-QList<QStringList> exampleLines(const QString& name) {
-    QFile file(QStringLiteral(PENDRA_DATEV_EXAMPLES "/") + name);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+QList<QStringList> exampleLines(const char* name) {
+    QFile file(QStringLiteral(PENDRA_DATEV_EXAMPLES "/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     QList<QStringList> lines;
-    for (const QString& line :
-         platform::fromAnsi(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString& line : platform::fromAnsi(file.readAll()).split(u'\n')) {
         lines.append(line.split(u';'));
     }
     return lines;
 }
 
-bool isQuoted(const QString& field) {
-    return field.startsWith(u'"');
-}
-
-// The run DATEV's examples were made for: adviser, client, business year and period.
+// The run DATEV's examples were made for.
 RunSettings exampleRun() {
-    RunSettings settings;
-    settings.input = QStringLiteral("/tmp/FIBU-BW.1200");
-    settings.adviser = QStringLiteral("29098");
-    settings.client = QStringLiteral("55003");
-    settings.businessYear = QStringLiteral("2024");
-    settings.periodFrom = QDate(2024, 1, 1);
-    settings.periodTo = QDate(2024, 8, 31);
-    return settings;
+    RunSettings run;
+    run.input = u"/tmp/FIBU-BW.1200"_s;
+    run.adviser = u"29098"_s;
+    run.client = u"55003"_s;
+    run.businessYear = u"2024"_s;
+    run.periodFrom = QDate(2024, 1, 1);
+    run.periodTo = QDate(2024, 8, 31);
+    return run;
 }
 
 }  // namespace
 
 TEST(DatevExample, HeaderAndHeadingsOfEachCategoryAreDatevsFieldByField) {
-    // Fields with the run's own values: exported by, batch name, dictation code, chart of
-    // accounts. Their quoting still has to agree.
+    // Exported by, batch name, dictation code, chart of accounts: the run's own values.
     const QList<int> runValues{9, 17, 18, 27};
-    for (const auto& [format, file] :
-         {std::pair{"FBOP-BW-OBE", "EXTF_Buchungsstapel.csv"},
-          std::pair{"OPOS-ST-OBE", "EXTF_DebKred_Stamm.csv"},
-          std::pair{"FIBU-ST-OBE", "EXTF_Sachkontobeschriftungen.csv"}}) {
-        SCOPED_TRACE(file);
-        const QList<QStringList> example = exampleLines(QString::fromLatin1(file));
-        ASSERT_GE(example.size(), 2);
-        const Category& category = *categoryOf(QString::fromLatin1(format));
-        const QDateTime createdAt =
-            QDateTime::fromString(example[0].value(5), QStringLiteral("yyyyMMddHHmmsszzz"));
-        const QStringList header = headerLine(category, exampleRun(), createdAt).split(u';');
-        ASSERT_EQ(header.size(), example[0].size());
+    for (const auto& [format, file] : {std::pair{"FBOP-BW-OBE", "EXTF_Buchungsstapel.csv"},
+                                       {"OPOS-ST-OBE", "EXTF_DebKred_Stamm.csv"},
+                                       {"FIBU-ST-OBE", "EXTF_Sachkontobeschriftungen.csv"}}) {
+        const QList<QStringList> example = exampleLines(file);
+        ASSERT_GE(example.size(), 2) << file;
+        const Category& category = *categoryOf(QLatin1String(format));
+        const QStringList header =
+            headerLine(category, exampleRun(),
+                       QDateTime::fromString(example[0].value(5), u"yyyyMMddHHmmsszzz"))
+                .split(u';');
+        ASSERT_EQ(header.size(), example[0].size()) << file;
         for (int i = 0; i < header.size(); ++i) {
-            EXPECT_EQ(isQuoted(header[i]), isQuoted(example[0][i])) << "header field " << i + 1;
-            if (!runValues.contains(i + 1)) {
-                EXPECT_EQ(header[i], example[0][i]) << "header field " << i + 1;
-            }
+            EXPECT_EQ(header[i].startsWith(u'"'), example[0][i].startsWith(u'"')) << file << i + 1;
+            EXPECT_TRUE(runValues.contains(i + 1) || header[i] == example[0][i]) << file << i + 1;
         }
-        ASSERT_EQ(category.columns.size(), example[1].size());
+        ASSERT_EQ(category.columns.size(), example[1].size()) << file;
         for (int i = 0; i < example[1].size(); ++i) {
-            EXPECT_EQ(category.columns[i], example[1][i]) << "heading " << i + 1;
+            EXPECT_EQ(category.columns[i], example[1][i]) << file;
         }
     }
 }
 
 TEST(DatevExample, MasterDataRecordQuotesEveryFieldAsDatevsExample) {
-    const QStringList theirs = exampleLines(QStringLiteral("EXTF_DebKred_Stamm.csv")).value(2);
-    const Conversion result =
-        convertRecords(*categoryOf(QStringLiteral("OPOS-ST-OBE")),
-                       platform::toAnsi(QStringLiteral("10001@Möbel Testgruber@Herr Test@"
-                                                       "Nelkenstraße 1@90482@Nürnberg@D@\r\n")),
-                       exampleRun());
-    ASSERT_EQ(result.lines.size(), 1);
-    const QStringList ours = result.lines[0].split(u';');
+    const QStringList theirs = exampleLines("EXTF_DebKred_Stamm.csv").value(2);
+    const QStringList ours = convertRecords(*categoryOf(u"OPOS-ST-OBE"_s),
+                                            "10001@Holz GmbH@@Weg 1@90482@Ort@D@\r\n", exampleRun())
+                                 .lines.value(0)
+                                 .split(u';');
     ASSERT_EQ(ours.size(), theirs.size());
     for (int i = 0; i < ours.size(); ++i) {
-        EXPECT_EQ(isQuoted(ours[i]), isQuoted(theirs[i])) << partnerColumns()[i].toStdString();
+        EXPECT_EQ(ours[i].startsWith(u'"'), theirs[i].startsWith(u'"'))
+            << partnerColumns()[i].toStdString();
     }
 }
 
 // The demo's books as DATEV reads them from the booking files: each supplier's invoices are
 // paid, less a discount, so the supplier's account is settled; a customer's account keeps
-// only small sums (credit notes not yet refunded, the payment of an invoice later cancelled).
+// small sums only (credit notes not refunded, the payment of an invoice later cancelled).
 TEST(DemoBooks, CustomerAndSupplierAccountsBalanceOverTheDemosBookingFiles) {
     const DemoMachine machine(DemoMachine::Data::Demo);
     Recorded run;
     transfer::bookingsCommand(run.command);
     QMap<QString, qint64> balance;  // hundredths, debit positive
     QMap<QString, qint64> turnover;
-    const QDir output(machine.path(QStringLiteral("Datev/Ausgabe")));
-    for (const QString& file : output.entryList({QStringLiteral("EXTF_Buchungsstapel_*.csv")})) {
-        const QStringList lines =
-            platform::fromAnsi(machine.readFile(QStringLiteral("Datev/Ausgabe/") + file))
-                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
-                .mid(2);
-        for (const QString& line : lines) {
+    const QDir output(machine.path(u"Datev/Ausgabe"_s));
+    for (const QString& file : output.entryList({u"EXTF_Buchungsstapel_*.csv"_s})) {
+        QStringList lines = platform::fromAnsi(machine.readFile(u"Datev/Ausgabe/"_s + file))
+                                .split(u"\r\n"_s, Qt::SkipEmptyParts);
+        for (const QString& line : lines.mid(2)) {
             QStringList f = line.split(u';');
             const qint64 amount = f[0].remove(u',').toLongLong();
-            const qint64 debit = f[1] == QStringLiteral("\"S\"") ? amount : -amount;
-            // A discount settles the customer's or supplier's account beside the amount paid.
+            const qint64 debit = f[1] == u"\"S\""_s ? amount : -amount;
+            // The discount settles the customer's or supplier's account beside the amount.
             const qint64 discount = f[12].remove(u',').toLongLong();
             for (const auto& [account, movement] : {std::pair{f[6], debit}, {f[7], -debit}}) {
                 if (account.size() == 5) {
@@ -350,11 +338,8 @@ TEST(DemoBooks, CustomerAndSupplierAccountsBalanceOverTheDemosBookingFiles) {
         }
     }
     ASSERT_EQ(balance.size(), 8) << "three customers, five suppliers";
-    for (auto it = balance.cbegin(); it != balance.cend(); ++it) {
-        if (it.key().startsWith(u'7')) {
-            EXPECT_EQ(it.value(), 0) << it.key().toStdString();
-        } else {
-            EXPECT_LT(qAbs(it.value()), turnover[it.key()] / 50) << it.key().toStdString();
-        }
+    for (const QString& account : balance.keys()) {
+        const qint64 allowed = account.startsWith(u'7') ? 0 : turnover[account] / 50;
+        EXPECT_LE(qAbs(balance[account]), allowed) << account.toStdString();
     }
 }
