@@ -21,7 +21,7 @@ bool isPersonalAccount(const QString& account, int accountLength);
 // positions are counted from 1, as the format description numbers them.
 class RecordCheck {
 public:
-    // emptyRecord: the fields before any is set, with "\"\"" where an empty field is quoted.
+    // emptyRecord: the fields before any is set, with two quotes where an empty field is quoted.
     RecordCheck(int line, const QStringList& columns, QStringList emptyRecord);
 
     // A text field: quoted, a quote inside doubled; refused when longer than maxLength or
