@@ -56,7 +56,8 @@ SELECT 'Gutschriften', ((i * 3571) % 40000) / 100.0 + 15, 'H', '8400', 'GU' || p
        'Gutschrift Preisnachlass'
 FROM n;
 
--- Purchase invoices: four a month, and their payments from the bank accounts.
+-- Purchase invoices: four a month, and their payments from the bank accounts: the bank is
+-- credited ('H' on the bank account), the supplier debited, 2 % discount taken off the invoice.
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 48)
 INSERT INTO Buchung (Kategorie, Wert, SH, Gegenkonto, Beleg1, Beleg2, Datum, Konto, Skbetr,
                      Buchungstext)
@@ -71,11 +72,12 @@ FROM n;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 48)
 INSERT INTO Buchung (Kategorie, Wert, SH, Gegenkonto, Beleg1, Datum, Konto, Skbetr,
                      Buchungstext)
-SELECT 'Kreditor_bank', ((i * 6007) % 250000) / 100.0 + 40, 'S', '7000' || ((i % 5) + 1),
-       'ER' || printf('%04d', i), printf('2026-%02d-%02d', (i - 1) / 4 + 1, (i * 7) % 28 + 1),
-       CASE WHEN i % 3 = 0 THEN '1210' ELSE '1200' END,
-       round((((i * 6007) % 250000) / 100.0 + 40) * 0.02, 2), 'Zahlung ER' || printf('%04d', i)
-FROM n;
+SELECT 'Kreditor_bank', round(invoice - round(invoice * 0.02, 2), 2), 'H',
+       '7000' || ((i % 5) + 1), 'ER' || printf('%04d', i),
+       printf('2026-%02d-%02d', (i - 1) / 4 + 1, (i * 7) % 28 + 1),
+       CASE WHEN i % 3 = 0 THEN '1210' ELSE '1200' END, round(invoice * 0.02, 2),
+       'Zahlung ER' || printf('%04d', i)
+FROM (SELECT i, ((i * 6007) % 250000) / 100.0 + 40 AS invoice FROM n);
 
 -- Customer payments: eight a month into either bank account.
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 96)

@@ -2,10 +2,20 @@
 
 #include "ui/message_sink.h"
 
+#include <QList>
+#include <QString>
+
 #include <functional>
 #include <utility>
 
 namespace pendra::transfer {
+
+// A converter run that did not carry every record of its interface file into DATEV's data.
+struct ConverterRefusal {
+    QString interfaceFile;
+    QString protocolFile;
+    int exitCode = 0;  // the converter's: 1 to 250 that many records, 251 more, else all
+};
 
 // One run of an export command: where its messages go, who hears of its progress, and
 // whether a check stopped it before its end.
@@ -23,10 +33,14 @@ public:
     void markStopped() { stopped_ = true; }
     bool stopped() const { return stopped_; }
 
+    void addRefusal(ConverterRefusal refusal) { refusals_.append(std::move(refusal)); }
+    const QList<ConverterRefusal>& refusals() const { return refusals_; }
+
 private:
     ui::MessageSink& messages_;
     Progress progress_;
     bool stopped_ = false;
+    QList<ConverterRefusal> refusals_;
 };
 
 }  // namespace pendra::transfer

@@ -9,6 +9,7 @@
 
 #include <QEventLoop>
 #include <QProcess>
+#include <QStringList>
 
 namespace pendra::transfer::RunDamo {
 
@@ -16,6 +17,23 @@ namespace {
 
 QString program(const QString& datevFolder, const QString& name) {
     return platform::resolvePath(platform::joinPath(datevFolder, name));
+}
+
+// The converter's exit code tells how many records it refused, up to this many; one more
+// means more than that, and any other code that it converted nothing.
+constexpr int kMostCounted = 250;
+constexpr int kNothingConverted = 255;
+
+QString recordsText(int records) {
+    return records == 1 ? QStringLiteral("1 Satz") : QStringLiteral("%1 Sätze").arg(records);
+}
+
+QString countText(int exitCode) {
+    if (exitCode >= 1 && exitCode <= kMostCounted) {
+        return recordsText(exitCode);
+    }
+    return exitCode == kMostCounted + 1 ? QStringLiteral("mehr als %1 Sätze").arg(kMostCounted)
+                                        : QStringLiteral("alle Sätze");
 }
 
 Failure notStarted(const QString& path, const QString& reason) {
@@ -52,13 +70,16 @@ void confirmConverterKeys(const QString& damo, const QString& inputFile,
     }
 }
 
+QString protocolFile(const QString& datev) {
+    return platform::joinPath(datev, QStringLiteral("damo.prt"));
+}
+
 // The converter reads its whole run from the [Einstellungen] section of Damo32.ini.
 void writeConverterKeys(const QString& datev, const QString& inputFile, const QString& formatName) {
     const QString damo = damoIniFile(datev);
     const QString section = QStringLiteral("Einstellungen");
     common::PrivateProfile::WriteIniValue(section, QStringLiteral("Protokolldatei"),
-                                          platform::joinPath(datev, QStringLiteral("damo.prt")),
-                                          damo);
+                                          protocolFile(datev), damo);
     common::PrivateProfile::WriteIniValue(section, QStringLiteral("Eingabeformat"),
                                           platform::joinPath(datev, QStringLiteral("input32.ini")),
                                           damo);
@@ -112,6 +133,35 @@ void RunConverter(CommandRun& run, const QString& inputFile, const QString& form
     if (converter.state() != QProcess::NotRunning) {
         loop.exec();
     }
+    const int exitCode =
+        converter.exitStatus() == QProcess::NormalExit ? converter.exitCode() : kNothingConverted;
+    if (exitCode != 0) {
+        run.addRefusal({inputFile + QStringLiteral(".txt"), protocolFile(datev), exitCode});
+    }
+}
+
+void reportRefused(CommandRun& run) {
+    const QList<ConverterRefusal>& refusals = run.refusals();
+    if (refusals.isEmpty()) {
+        return;
+    }
+    QStringList files;
+    int total = 0;
+    bool allCounted = true;
+    for (const ConverterRefusal& refusal : refusals) {
+        files.append(
+            QStringLiteral("%1 aus „%2“").arg(countText(refusal.exitCode), refusal.interfaceFile));
+        total += refusal.exitCode;
+        allCounted = allCounted && refusal.exitCode <= kMostCounted;
+    }
+    const QString how = allCounted ? recordsText(total) : QStringLiteral("Sätze");
+    run.messages().show(
+        QStringLiteral("Der DATEV-Konverter hat %1 abgewiesen: %2. Abgewiesene Sätze sind in der "
+                       "Datenbank als gebucht gekennzeichnet, fehlen aber in den Dateien für "
+                       "DATEV und müssen in DATEV von Hand erfasst werden. Die Gründe stehen im "
+                       "Protokoll des Konverters „%3“.")
+            .arg(how, files.join(QStringLiteral(", ")), refusals.last().protocolFile),
+        {}, ui::Icon::Warning);
 }
 
 void handToDatev(CommandRun& run, const QString& tmp, const QString& baseName,

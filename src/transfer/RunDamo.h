@@ -13,8 +13,13 @@ void RunPutSelf(CommandRun& run, const QString& fileName, const QString& typeWor
 // Writes the run's keys into Damo32.ini, starts DATEV's converter damo32.exe and returns when
 // it has ended; meanwhile the program's events keep running. When the DATEV folder is not set,
 // the user is told and the run is marked stopped. A program that cannot be started throws
-// Failure.
+// Failure. A converter that ends with another exit code than 0 refused records: the run keeps
+// them for reportRefused.
 void RunConverter(CommandRun& run, const QString& inputFile, const QString& formatName);
+
+// Shows one message naming every interface file of the command whose records the converter
+// refused, how many, and the converter's protocol; nothing when it refused none.
+void reportRefused(CommandRun& run);
 
 // Hands "<baseName>.txt" of the temporary folder `tmp` to DATEV: put_self32.exe with the type
 // word, then the converter with the format name. Both are tried even without a DATEV folder;

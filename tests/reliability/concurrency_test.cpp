@@ -260,14 +260,19 @@ TEST(TwoTransferPrograms, StartedAtOnceOneRunsTheOtherEndsWithAMessageAndMarksNo
     for (const auto& run : runs) {
         ASSERT_TRUE(run->waitForFinished(90000));
     }
-    const bool firstWon = runs[0]->exitCode() == 0;
+    // Both end with exit code 1: the loser stopped, the winner's converter refused the demo's
+    // three corrections of last year.
+    const QString errors[] = {QString::fromUtf8(runs[0]->readAllStandardError()),
+                              QString::fromUtf8(runs[1]->readAllStandardError())};
+    const bool firstWon = errors[0].isEmpty();
     QProcess& winner = *runs[firstWon ? 0 : 1];
     QProcess& loser = *runs[firstWon ? 1 : 0];
     const QString winnerOut = QString::fromUtf8(winner.readAllStandardOutput());
-    EXPECT_EQ(winner.exitCode(), 0) << winner.readAllStandardError().toStdString();
+    EXPECT_EQ(winner.exitCode(), 1);
+    EXPECT_TRUE(winnerOut.contains(QStringLiteral("hat 3 Sätze abgewiesen")));
     EXPECT_EQ(loser.exitCode(), 1);
     EXPECT_TRUE(loser.readAllStandardOutput().isEmpty());
-    const QString loserErr = QString::fromUtf8(loser.readAllStandardError());
+    const QString& loserErr = errors[firstWon ? 1 : 0];
     EXPECT_TRUE(loserErr.contains(kSecondRun) && loserErr.contains(machine.tmpFolder()))
         << loserErr.toStdString();
 
@@ -311,6 +316,7 @@ TEST(TwoTransferPrograms, TheWindowTellsOfTheOtherRunAndAKilledHolderBlocksNoLat
     ASSERT_TRUE(holder->waitForFinished(10000));
     const auto next = startBookings();
     ASSERT_TRUE(next->waitForFinished(90000));
-    EXPECT_EQ(next->exitCode(), 0) << next->readAllStandardError().toStdString();
+    EXPECT_EQ(next->readAllStandardError(), QByteArray());
+    EXPECT_TRUE(next->readAllStandardOutput().contains("abgewiesen"));
     EXPECT_EQ(machine.convertedRecords(), 440);
 }

@@ -3,6 +3,7 @@
 // tables (header, column headings, records), not taken from the converter.
 #include "support/demo_machine.h"
 #include "tools/damo32/conversion.h"
+#include "tools/damo32/datev_columns.h"
 #include "tools/damo32/output_file.h"
 #include "transfer/CommandRun.h"
 #include "transfer/commands.h"
@@ -11,16 +12,19 @@
 #include "platform/codepage.h"
 
 #include <QDir>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 using namespace pendra;
 using namespace pendra::tools::damo;
 using pendra::test::DemoMachine;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -40,7 +44,7 @@ void addYear(const DemoMachine& machine) {
         insert into Partner (Konto, Art, Name, Zusatz, Strasse, PLZ, Ort, Telefon, BuKz, AendKen) values
           ('10001', 'D', 'Müller & Söhne GmbH', 'Herr Jürgen Müller', 'Kölner Straße 12', '58507', 'Lüdenscheid', '02351 12345', 0, 0);
         insert into Kontenbeschriftung (Konto, Art, Beschriftung, BuKz, KorrKz) values
-          ('4210', 'S', 'Miete Werkstatt', '0', 0);
+          ('4210', 'S', 'Miete Werkstatt', '0', 0), ('10001', 'S', 'Müller & Söhne GmbH', '0', 0);
     )")
                      .arg(kLongText));
 }
@@ -72,6 +76,12 @@ QString withoutTime(const QString& header) {
     return fields.join(u';');
 }
 
+// The protocol of the converter's last run: each run appends its own.
+QString lastProtocol(const DemoMachine& machine) {
+    const QString all = platform::fromAnsi(machine.readFile(QStringLiteral("Datev/damo.prt")));
+    return all.mid(all.lastIndexOf(QStringLiteral("DAMO32-Protokoll vom ")));
+}
+
 struct Recorded {
     ui::RecordingMessageSink messages;
     transfer::CommandRun command{messages};
@@ -84,16 +94,18 @@ protected:
         addYear(*machine_);
         Recorded bookings;
         transfer::bookingsCommand(bookings.command);
-        // Each run overwrites the protocol; this one is of the cash file, the last one run.
-        cashProtocol_ = platform::fromAnsi(machine_->readFile(QStringLiteral("Datev/damo.prt")));
+        // The cash file is the last one run.
+        cashProtocol_ = lastProtocol(*machine_);
         for (const auto& command : {transfer::masterDataCommand, transfer::accountLabelsCommand}) {
             Recorded run;
             command(run.command);
         }
+        labelsProtocol_ = lastProtocol(*machine_);
     }
     static void TearDownTestSuite() { machine_.reset(); }
     static inline std::unique_ptr<DemoMachine> machine_;
     static inline QString cashProtocol_;
+    static inline QString labelsProtocol_;
 };
 
 }  // namespace
@@ -164,22 +176,22 @@ TEST_F(DemoExports, MasterDataAndAccountLabelFilesCarryTheirFieldsInPlace) {
               QStringLiteral("\"EXTF\";700;16;\"Debitoren/Kreditoren\";5;T;;\"RE\";\"\";\"\";12345;"
                              "678;20260101;4;;;\"\";\"\";;;;\"\";;\"\";;;\"\";;;\"\";\"\""));
     EXPECT_EQ(partners[1].count(u';'), 253);
-    EXPECT_TRUE(partners[1].startsWith(
-        QStringLiteral("Konto;Name (Adressatentyp Unternehmen);Unternehmensgegenstand;")));
-    EXPECT_EQ(partners[2],
-              record(QStringLiteral("10001;\"Müller & Söhne GmbH\";;;;;2;;;;;;;;\"STR\";"
-                                    "\"Kölner Straße 12\";;\"58507\";\"Lüdenscheid\";;;"
-                                    "\"Herr Jürgen Müller\";;;;;;;\"02351 12345\""),
-                     254));
+    EXPECT_EQ(partners[2].section(u';', 0, 28),
+              QStringLiteral("10001;\"Müller & Söhne GmbH\";\"\";\"\";\"\";\"\";\"2\";\"\";\"\";"
+                             "\"\";\"\";\"\";\"\";\"\";\"STR\";\"Kölner Straße 12\";\"\";\"58507\";"
+                             "\"Lüdenscheid\";\"\";\"\";\"Herr Jürgen Müller\";\"\";\"\";\"\";;;;"
+                             "\"02351 12345\""));
 
     const QStringList labels =
         datevLines(*machine_, QStringLiteral("EXTF_Kontenbeschriftungen_FIBU-ST-OBE"));
     ASSERT_EQ(labels.size(), 3) << labels.join(u'\n').toStdString();
     EXPECT_TRUE(withoutTime(labels[0]).startsWith(
         QStringLiteral("\"EXTF\";700;20;\"Kontenbeschriftungen\";3;T;")));
-    EXPECT_EQ(labels[1],
-              QStringLiteral("Konto;Kontenbeschriftung;Sprach-ID;Kontenbeschriftung lang"));
-    EXPECT_EQ(labels[2], QStringLiteral("4210;\"Miete Werkstatt\";\"de-DE\";"));
+    // The customer's account goes with the master data, not with the general-ledger labels.
+    EXPECT_EQ(labels[2], QStringLiteral("4210;\"Miete Werkstatt\";\"de-DE\";\"\""));
+    EXPECT_TRUE(labelsProtocol_.endsWith(
+        QStringLiteral("Sätze gelesen: 2, geschrieben: 1, abgewiesen: 0, ausgelassen: 1\r\n")))
+        << labelsProtocol_.toStdString();
 }
 
 TEST(DatevRecords, AmountsMarksDiscountsQuotesAndFieldCountsFollowTheFormat) {
@@ -191,10 +203,13 @@ TEST(DatevRecords, AmountsMarksDiscountsQuotesAndFieldCountsFollowTheFormat) {
     const QByteArray input =
         "-1234;70001;S;ER1;;03.02.2026;1210;;;250;Zahlung \"Holz\";;EUR;\r\n"
         "500;8400;S;AR1;;20.01.2026;10001;WERKST;;0;Rechnung;;EUR;\r\n"
-        "500;8400;S;AR1;;20.01.2026;10001;;;Text;mit;Semikolon;;EUR;\r\n";
+        "500;8400;S;AR1;;20.01.2026;10001;;;Text;mit;Semikolon;;EUR;\r\n"
+        // Digits alone: a discount with a supplier's account, a text between bank and expense.
+        "980;70001;H;ER2;;04.02.2026;1210;;;20;;EUR;\r\n"
+        "8990;4930;H;UE1;;15.01.2026;1200;;;2024;;EUR;\r\n";
     const Conversion result =
         convertRecords(*categoryOf(QStringLiteral("FBOP-BW-OBE")), input, settings);
-    ASSERT_EQ(result.lines.size(), 2);
+    ASSERT_EQ(result.lines.size(), 4);
     // A negative amount turns debit into credit; the discount keeps its place, 0 stays empty.
     EXPECT_EQ(result.lines[0], record(QStringLiteral("12,34;\"H\";\"EUR\";;;;1210;70001;;0302;"
                                                      "\"ER1\";;2,50;\"Zahlung \"\"Holz\"\"\""),
@@ -202,8 +217,12 @@ TEST(DatevRecords, AmountsMarksDiscountsQuotesAndFieldCountsFollowTheFormat) {
     EXPECT_EQ(result.lines[1].section(u';', 0, 37),
               QStringLiteral("5,00;\"S\";\"EUR\";;;;10001;8400;;2001;\"AR1\";;;\"Rechnung\"") +
                   QString(23, u';') + QStringLiteral("\"WERKST\";"));
+    EXPECT_EQ(result.lines[2].section(u';', 0, 13),
+              QStringLiteral("9,80;\"H\";\"EUR\";;;;1210;70001;;0402;\"ER2\";;0,20;"));
+    EXPECT_EQ(result.lines[3].section(u';', 0, 13),
+              QStringLiteral("89,90;\"H\";\"EUR\";;;;1200;4930;;1501;\"UE1\";;;\"2024\""));
     // A semicolon inside the text moves the fields: that record is refused.
-    EXPECT_EQ(result.read, 3);
+    EXPECT_EQ(result.read, 5);
     EXPECT_EQ(result.refused, 1);
     EXPECT_EQ(result.problems.value(0).line, 3);
     EXPECT_EQ(result.problems.value(0).reason, QStringLiteral("Feldanzahl passt nicht"));
@@ -224,4 +243,103 @@ TEST(DatevFileName, ASecondFileOfTheSameSecondGetsItsOwnNameAndTheFirstStays) {
     QFile in(first);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EXPECT_EQ(in.readAll(), QByteArray("eins"));
+}
+
+namespace {
+
+// The lines of DATEV's example file of a category, split into fields.
+QList<QStringList> exampleLines(const char* name) {
+    QFile file(QStringLiteral(PENDRA_DATEV_EXAMPLES "/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    QList<QStringList> lines;
+    for (const QString& line : platform::fromAnsi(file.readAll()).split(u'\n')) {
+        lines.append(line.split(u';'));
+    }
+    return lines;
+}
+
+// The run DATEV's examples were made for.
+RunSettings exampleRun() {
+    RunSettings run;
+    run.input = u"/tmp/FIBU-BW.1200"_s;
+    run.adviser = u"29098"_s;
+    run.client = u"55003"_s;
+    run.businessYear = u"2024"_s;
+    run.periodFrom = QDate(2024, 1, 1);
+    run.periodTo = QDate(2024, 8, 31);
+    return run;
+}
+
+}  // namespace
+
+TEST(DatevExample, HeaderAndHeadingsOfEachCategoryAreDatevsFieldByField) {
+    // Exported by, batch name, dictation code, chart of accounts: the run's own values.
+    const QList<int> runValues{9, 17, 18, 27};
+    for (const auto& [format, file] : {std::pair{"FBOP-BW-OBE", "EXTF_Buchungsstapel.csv"},
+                                       {"OPOS-ST-OBE", "EXTF_DebKred_Stamm.csv"},
+                                       {"FIBU-ST-OBE", "EXTF_Sachkontobeschriftungen.csv"}}) {
+        const QList<QStringList> example = exampleLines(file);
+        ASSERT_GE(example.size(), 2) << file;
+        const Category& category = *categoryOf(QLatin1String(format));
+        const QStringList header =
+            headerLine(category, exampleRun(),
+                       QDateTime::fromString(example[0].value(5), u"yyyyMMddHHmmsszzz"))
+                .split(u';');
+        ASSERT_EQ(header.size(), example[0].size()) << file;
+        for (int i = 0; i < header.size(); ++i) {
+            EXPECT_EQ(header[i].startsWith(u'"'), example[0][i].startsWith(u'"')) << file << i + 1;
+            EXPECT_TRUE(runValues.contains(i + 1) || header[i] == example[0][i]) << file << i + 1;
+        }
+        ASSERT_EQ(category.columns.size(), example[1].size()) << file;
+        for (int i = 0; i < example[1].size(); ++i) {
+            EXPECT_EQ(category.columns[i], example[1][i]) << file;
+        }
+    }
+}
+
+TEST(DatevExample, MasterDataRecordQuotesEveryFieldAsDatevsExample) {
+    const QStringList theirs = exampleLines("EXTF_DebKred_Stamm.csv").value(2);
+    const QStringList ours = convertRecords(*categoryOf(u"OPOS-ST-OBE"_s),
+                                            "10001@Holz GmbH@@Weg 1@90482@Ort@D@\r\n", exampleRun())
+                                 .lines.value(0)
+                                 .split(u';');
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (int i = 0; i < ours.size(); ++i) {
+        EXPECT_EQ(ours[i].startsWith(u'"'), theirs[i].startsWith(u'"'))
+            << partnerColumns()[i].toStdString();
+    }
+}
+
+// The demo's books as DATEV reads them from the booking files: each supplier's invoices are
+// paid, less a discount, so the supplier's account is settled; a customer's account keeps
+// small sums only (credit notes not refunded, the payment of an invoice later cancelled).
+TEST(DemoBooks, CustomerAndSupplierAccountsBalanceOverTheDemosBookingFiles) {
+    const DemoMachine machine(DemoMachine::Data::Demo);
+    Recorded run;
+    transfer::bookingsCommand(run.command);
+    QMap<QString, qint64> balance;  // hundredths, debit positive
+    QMap<QString, qint64> turnover;
+    const QDir output(machine.path(u"Datev/Ausgabe"_s));
+    for (const QString& file : output.entryList({u"EXTF_Buchungsstapel_*.csv"_s})) {
+        QStringList lines = platform::fromAnsi(machine.readFile(u"Datev/Ausgabe/"_s + file))
+                                .split(u"\r\n"_s, Qt::SkipEmptyParts);
+        for (const QString& line : lines.mid(2)) {
+            QStringList f = line.split(u';');
+            const qint64 amount = f[0].remove(u',').toLongLong();
+            const qint64 debit = f[1] == u"\"S\""_s ? amount : -amount;
+            // The discount settles the customer's or supplier's account beside the amount.
+            const qint64 discount = f[12].remove(u',').toLongLong();
+            for (const auto& [account, movement] : {std::pair{f[6], debit}, {f[7], -debit}}) {
+                if (account.size() == 5) {
+                    balance[account] += movement + (movement < 0 ? -discount : discount);
+                    turnover[account] += amount + discount;
+                }
+            }
+        }
+    }
+    ASSERT_EQ(balance.size(), 8) << "three customers, five suppliers";
+    for (const QString& account : balance.keys()) {
+        const qint64 allowed = account.startsWith(u'7') ? 0 : turnover[account] / 50;
+        EXPECT_LE(qAbs(balance[account]), allowed) << account.toStdString();
+    }
 }

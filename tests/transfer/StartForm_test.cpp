@@ -84,9 +84,12 @@ TEST(TransferStartForm, EachMenuEntryRunsItsCommandOnTheDemoMachine) {
     messages.clear();
 
     entry(form, "BwOutp")->trigger();
-    ASSERT_EQ(messages.texts().size(), 7);
+    ASSERT_EQ(messages.texts().size(), 8);
     EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("Es wurden ")));
-    EXPECT_TRUE(messages.texts().last().startsWith(QStringLiteral("Es wurden insgesamt ")));
+    EXPECT_TRUE(messages.texts()[6].startsWith(QStringLiteral("Es wurden insgesamt ")));
+    // The demo's three corrections of last year lie outside the period.
+    EXPECT_TRUE(messages.texts().last().startsWith(
+        QStringLiteral("Der DATEV-Konverter hat 3 Sätze abgewiesen: ")));
     EXPECT_FALSE(form.isBusy());
     EXPECT_TRUE(form.menuBar()->isEnabled());
 }

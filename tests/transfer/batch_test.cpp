@@ -1,3 +1,4 @@
+#include "platform/codepage.h"
 #include "support/demo_machine.h"
 
 #include <QProcess>
@@ -68,4 +69,35 @@ TEST(Batch, ExitCodesTellChecksFailuresAndUsageApart) {
     result = transfer({QStringLiteral("--batch"), QStringLiteral("buchungen")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains(QStringLiteral("Datenbankfehler"))) << result.err.toStdString();
+}
+
+TEST(Batch, RecordsTheConverterRefusedEndTheCommandWithOneMessageAndExitCode1) {
+    const DemoMachine machine;
+    // The bank file, run first, has a contra account with a letter; the cash file runs later.
+    machine.exec(QStringLiteral(R"(
+        insert into Wirtschaftsjahr values (1, 2026, 26, '0101', '3112');
+        insert into Bankkonto (Nr, Bezeichnung, Konto, IBAN) values (1, 'Sparkasse', '1200', 'DE01');
+        insert into Buchung (Kategorie, Wert, SH, Gegenkonto, Beleg1, Datum, Konto, Bankkonto, Buchungstext) values
+          ('Ueberw', 1450, 'H', '4210', 'UE1', '2026-01-02', '1200', '1200', 'Miete'),
+          ('Ueberw', 4, 'H', '49X0', 'UE2', '2026-01-12', '1200', '1200', 'Porto'),
+          ('kasse', 12.5, 'H', '4650', 'KB1', '2026-01-10', '1000', NULL, 'Bewirtung');
+    )"));
+    const Result result = transfer({QStringLiteral("--batch"), QStringLiteral("buchungen")});
+    EXPECT_EQ(result.exitCode, 1);
+    const QString protocolFile = machine.path(QStringLiteral("Datev/damo.prt"));
+    EXPECT_TRUE(result.out.endsWith(
+        QStringLiteral("Ausspielung ist beendet!\nDer DATEV-Konverter hat 1 Satz abgewiesen: "
+                       "1 Satz aus „%1“. Abgewiesene Sätze sind in der Datenbank als gebucht "
+                       "gekennzeichnet, fehlen aber in den Dateien für DATEV und müssen in DATEV "
+                       "von Hand erfasst werden. Die Gründe stehen im Protokoll des Konverters "
+                       "„%2“.\n")
+            .arg(machine.tmpFolder() + QStringLiteral("/FIBU-BW.1200.txt"), protocolFile)))
+        << result.out.toStdString();
+    const QString protocol =
+        pendra::platform::fromAnsi(machine.readFile(QStringLiteral("Datev/damo.prt")));
+    EXPECT_EQ(protocol.count(QStringLiteral("DAMO32-Protokoll vom ")), 2);
+    EXPECT_TRUE(
+        protocol.contains(QStringLiteral("Zeile 2, Feld „Gegenkonto (ohne BU-Schlüssel)“, Wert "
+                                         "„49X0“: Konto nicht nur aus Ziffern")))
+        << protocol.toStdString();
 }

@@ -422,7 +422,7 @@ TEST(DatevHandOver, EachCommandHandsItsFilesWithFolderTypeWordAndFormatName) {
         "insert into Partner (Konto, Art, Name, Zusatz, Strasse, PLZ, Ort, Telefon, BuKz, AendKen) "
         "values ('10001', 'D', 'Müller', NULL, 'Weg 1', '58507', 'Lüdenscheid', NULL, 0, 0);"
         "insert into Kontenbeschriftung (Konto, Art, Beschriftung, BuKz, KorrKz) values"
-        " ('70001', 'K', 'Holz Köhler', '0', 0)"));
+        " ('70001', 'K', 'Holz Köhler', '0', 0), ('4930', 'S', 'Bürobedarf', '0', 0)"));
     for (const auto& command : {bookingsCommand, masterDataCommand, accountLabelsCommand}) {
         Recorded run;
         command(run.command);

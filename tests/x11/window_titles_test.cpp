@@ -133,7 +133,9 @@ TEST(RealDesktop, TheTransferProgramsBoxesCarryTheirTitlesAndGermanButtons) {
     machine.writeFile(QStringLiteral("Datev/Damo32.ini"), "[Einstellungen]\r\nAusgabepfad=\r\n");
     boxes.clear();
     form.findChild<QAction*>(QStringLiteral("BwOutp"))->trigger();
-    ASSERT_FALSE(boxes.isEmpty());
-    EXPECT_EQ(boxes.constLast().name, QStringLiteral("Pendra")) << "the closing box";
+    ASSERT_GE(boxes.size(), 2);
+    // The total, then the converter's refusal of the demo's corrections of last year.
+    EXPECT_EQ(boxes[boxes.size() - 2].name, QStringLiteral("Pendra")) << "the closing box";
+    EXPECT_EQ(boxes.constLast().name, QStringLiteral("DATEV-Schnittstelle")) << "the refusals";
     EXPECT_EQ(boxes.constFirst().name, QStringLiteral("DATEV-Schnittstelle"));
 }

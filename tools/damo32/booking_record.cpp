@@ -43,16 +43,38 @@ bool isWholeNumber(const QString& text) {
     return number.match(text).hasMatch();
 }
 
+// Width of the contra account behind a correction key: six digits, or the length of personal
+// accounts when that is longer.
+qsizetype contraWidth(int accountLength) {
+    return qMax(qsizetype{6}, qsizetype{accountLength} + 1);
+}
+
+// The contra account without the correction key in front and without leading zeros.
+QString contraWithoutKey(const QString& contra, int accountLength) {
+    QString account = contra.right(contraWidth(accountLength));
+    while (account.size() > 1 && account.startsWith(u'0')) {
+        account.remove(0, 1);
+    }
+    return account;
+}
+
+// Only a booking on a customer or supplier account can take a discount; elsewhere a text of
+// digits ("2024") is a text.
+bool takesDiscount(const QStringList& values, int accountLength) {
+    return isPersonalAccount(values[6], accountLength) ||
+           isPersonalAccount(contraWithoutKey(values[1], accountLength), accountLength);
+}
+
 // The currency column always ends with the separator, so the line's last piece is empty. 13
 // values when all are there; with 12 the discount or the text is missing, with 11 both.
-std::optional<InterfaceBooking> splitBooking(const QString& line) {
+std::optional<InterfaceBooking> splitBooking(const QString& line, int accountLength) {
     QStringList v = line.split(u';');
     if (v.size() < 12 || v.size() > 14 || !v.last().isEmpty()) {
         return std::nullopt;
     }
     v.removeLast();
     if (v.size() == 12) {
-        v.insert(isWholeNumber(v[9]) ? 10 : 9, QString());
+        v.insert(isWholeNumber(v[9]) && takesDiscount(v, accountLength) ? 10 : 9, QString());
     } else if (v.size() == 11) {
         v.insert(9, QString());
         v.insert(9, QString());
@@ -85,20 +107,16 @@ void setAmount(RecordCheck& record, const InterfaceBooking& booking) {
     }
 }
 
-// The correction key stands in front of the contra account widened to six digits (or to the
-// length of personal accounts when that is longer).
+// The correction key stands in front of the contra account widened to its width.
 void setContraAccount(RecordCheck& record, const QString& contra, int accountLength) {
     const int personal = accountLength + 1;
-    const qsizetype width = qMax(6, personal);
+    const qsizetype width = contraWidth(accountLength);
     if (contra.size() <= width) {
         record.setAccount(kContraAccount, contra, personal);
         return;
     }
     const QString key = contra.left(contra.size() - width);
-    QString account = contra.right(width);
-    while (account.size() > 1 && account.startsWith(u'0')) {
-        account.remove(0, 1);
-    }
+    const QString account = contraWithoutKey(contra, accountLength);
     static const QRegularExpression keyDigits(QStringLiteral("^\\d{1,4}$"));
     if (!keyDigits.match(key).hasMatch()) {
         record.refuse(kKey, key, QStringLiteral("kein BU-Schlüssel aus 1 bis 4 Ziffern"));
@@ -168,13 +186,13 @@ void setBooking(RecordCheck& record, const InterfaceBooking& b, const RunSetting
 }  // namespace
 
 RecordCheck bookingRecord(const QString& line, int lineNumber, const RunSettings& settings) {
-    RecordCheck record(lineNumber, bookingColumns());
+    RecordCheck record(lineNumber, bookingColumns(), QStringList(bookingColumns().size()));
     const QStringList values = line.split(u';');
     if (values.size() < 4 || !isWholeNumber(values[0])) {
         record.setUnreadable();  // no booking line at all
         return record;
     }
-    const std::optional<InterfaceBooking> booking = splitBooking(line);
+    const std::optional<InterfaceBooking> booking = splitBooking(line, settings.accountLength);
     if (!booking) {
         record.refuse(QStringLiteral("Satz"), line, kFieldCount);
     } else {

@@ -36,7 +36,9 @@ Conversion convertRecords(const Category& category, const QByteArray& input,
             continue;
         }
         ++result.read;
-        if (record.accepted() && headerOk) {
+        if (record.leftOut()) {
+            ++result.leftOut;
+        } else if (record.accepted() && headerOk) {
             result.lines.append(record.line());
         } else {
             ++result.refused;

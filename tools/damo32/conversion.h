@@ -13,6 +13,7 @@ struct Conversion {
     QStringList unreadable;  // lines that are no record of the format at all
     int read = 0;            // records read
     int refused = 0;         // records read but not written
+    int leftOut = 0;         // records read that belong to another category
 };
 
 // Reads the interface file's contents (Windows-1252, CR LF) line by line. With problems in the

@@ -44,6 +44,17 @@ QStringList batchFields(const Category& category, const RunSettings& settings) {
             quoted(QStringLiteral("EUR"))};
 }
 
+// Fields 23 to 31 are empty; DATEV's example of the account labels quotes other ones of them
+// than the examples of bookings and master data.
+QStringList headerTail(bool labels) {
+    const QString bare;
+    const QString quotedEmpty = quoted(bare);
+    if (labels) {
+        return {bare, quotedEmpty, bare, quotedEmpty, bare, bare, quotedEmpty, quotedEmpty, bare};
+    }
+    return {bare, quotedEmpty, bare, bare, quotedEmpty, bare, bare, quotedEmpty, quotedEmpty};
+}
+
 bool matches(const QString& pattern, const QString& value) {
     return QRegularExpression(pattern).match(value).hasMatch();
 }
@@ -57,6 +68,7 @@ const Category* categoryOf(const QString& formatName) {
                                    13,
                                    true,
                                    bookingColumns(),
+                                   headerTail(false),
                                    bookingRecord};
     static const Category partners{QStringLiteral("Debitoren/Kreditoren"),
                                    QStringLiteral("Debitoren-Kreditoren"),
@@ -64,6 +76,7 @@ const Category* categoryOf(const QString& formatName) {
                                    5,
                                    false,
                                    partnerColumns(),
+                                   headerTail(false),
                                    partnerRecord};
     static const Category labels{QStringLiteral("Kontenbeschriftungen"),
                                  QStringLiteral("Kontenbeschriftungen"),
@@ -71,6 +84,7 @@ const Category* categoryOf(const QString& formatName) {
                                  3,
                                  false,
                                  accountLabelColumns(),
+                                 headerTail(true),
                                  accountLabelRecord};
     if (formatName == QLatin1String("FBOP-BW-OBE")) {
         return &bookings;
@@ -101,9 +115,7 @@ QString headerLine(const Category& category, const RunSettings& settings,
                            settings.client,
                            dateField(businessYearStart(settings, createdAt.date().year())),
                            QString::number(settings.accountLength)};
-    const QStringList tail{none, quoted(none), none,         none,        quoted(none),
-                           none, none,         quoted(none), quoted(none)};
-    return (head + batchFields(category, settings) + tail).join(u';');
+    return (head + batchFields(category, settings) + category.headerTail).join(u';');
 }
 
 QList<Problem> headerProblems(const Category& category, const RunSettings& settings) {

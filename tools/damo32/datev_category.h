@@ -16,6 +16,7 @@ struct Category {
     int formatVersion;
     bool transactions;  // bookings carry a period and a batch name in the header
     const QStringList& columns;
+    QStringList headerTail;  // header fields 23 to 31, quoted as DATEV's example of the category
     RecordCheck (*record)(const QString& line, int lineNumber, const RunSettings& settings);
 };
 

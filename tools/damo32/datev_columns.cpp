@@ -1,5 +1,9 @@
 #include "tools/damo32/datev_columns.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 namespace pendra::tools::damo {
 
 using namespace Qt::StringLiterals;
@@ -27,11 +31,11 @@ QStringList bankConnections(int from, int to) {
     QStringList names;
     for (int i = from; i <= to; ++i) {
         const QString n = QString::number(i);
-        names << u"Bankleitzahl "_s + n << u"Bankbezeichnung "_s + n << u"Bankkonto-Nummer "_s + n
-              << u"Länderkennzeichen "_s + n << u"IBAN "_s + n << QStringLiteral("Leerfeld")
+        names << u"Bankleitzahl "_s + n << u"Bankbezeichnung "_s + n << u"Bank-Kontonummer "_s + n
+              << u"Länderkennzeichen "_s + n << u"IBAN-Nr. "_s + n << QStringLiteral("Leerfeld")
               << u"SWIFT-Code "_s + n << u"Abw. Kontoinhaber "_s + n
-              << u"Kennz. Haupt-Bankverb. "_s + n << u"Bankverb. "_s + n + u" gültig von"_s
-              << u"Bankverb. "_s + n + u" gültig bis"_s;
+              << u"Kennz. Hauptbankverb. "_s + n << u"Bankverb "_s + n + u" Gültig von"_s
+              << u"Bankverb "_s + n + u" Gültig bis"_s;
     }
     return names;
 }
@@ -114,15 +118,15 @@ QStringList makeBookingColumns() {
 
 QStringList partnerAddressColumns() {
     return {u"Konto"_s,
-            u"Name (Adressatentyp Unternehmen)"_s,
+            u"Name (Adressattyp Unternehmen)"_s,
             u"Unternehmensgegenstand"_s,
-            u"Name (Adressatentyp natürl. Person)"_s,
-            u"Vorname (Adressatentyp natürl. Person)"_s,
-            u"Name (Adressatentyp keine Angabe)"_s,
-            u"Adressatentyp"_s,
+            u"Name (Adressattyp natürl. Person)"_s,
+            u"Vorname (Adressattyp natürl. Person)"_s,
+            u"Name (Adressattyp keine Angabe)"_s,
+            u"Adressattyp"_s,
             u"Kurzbezeichnung"_s,
             u"EU-Land"_s,
-            u"EU-USt-IdNr."_s,
+            u"EU-UStID"_s,
             u"Anrede"_s,
             u"Titel/Akad. Grad"_s,
             u"Adelstitel"_s,
@@ -139,11 +143,11 @@ QStringList partnerAddressColumns() {
             u"Abw. Zustellbezeichnung 1"_s,
             u"Abw. Zustellbezeichnung 2"_s,
             u"Kennz. Korrespondenzadresse"_s,
-            u"Adresse gültig von"_s,
-            u"Adresse gültig bis"_s,
+            u"Adresse Gültig von"_s,
+            u"Adresse Gültig bis"_s,
             u"Telefon"_s,
             u"Bemerkung (Telefon)"_s,
-            u"Telefon Geschäftsleitung"_s,
+            u"Telefon GL"_s,
             u"Bemerkung (Telefon GL)"_s,
             u"E-Mail"_s,
             u"Bemerkung (E-Mail)"_s,
@@ -159,7 +163,7 @@ QStringList partnerTermsColumns() {
     return {u"Leerfeld"_s,
             u"Briefanrede"_s,
             u"Grußformel"_s,
-            u"Kundennummer"_s,
+            u"Kunden-/Lief.-Nr."_s,
             u"Steuernummer"_s,
             u"Sprache"_s,
             u"Ansprechpartner"_s,
@@ -172,15 +176,15 @@ QStringList partnerTermsColumns() {
             u"Zahlungsbedingung"_s,
             u"Fälligkeit in Tagen (Debitor)"_s,
             u"Skonto in Prozent (Debitor)"_s,
-            u"Kreditoren-Ziel 1 (Tage)"_s,
-            u"Kreditoren-Skonto 1 (%)"_s,
-            u"Kreditoren-Ziel 2 (Tage)"_s,
-            u"Kreditoren-Skonto 2 (%)"_s,
-            u"Kreditoren-Ziel 3 Brutto (Tage)"_s,
-            u"Kreditoren-Ziel 4 (Tage)"_s,
-            u"Kreditoren-Skonto 4 (%)"_s,
-            u"Kreditoren-Ziel 5 (Tage)"_s,
-            u"Kreditoren-Skonto 5 (%)"_s,
+            u"Kreditoren-Ziel 1 Tg."_s,
+            u"Kreditoren-Skonto 1 %"_s,
+            u"Kreditoren-Ziel 2 Tg."_s,
+            u"Kreditoren-Skonto 2 %"_s,
+            u"Kreditoren-Ziel 3 Brutto Tg."_s,
+            u"Kreditoren-Ziel 4 Tg."_s,
+            u"Kreditoren-Skonto 4 %"_s,
+            u"Kreditoren-Ziel 5 Tg."_s,
+            u"Kreditoren-Skonto 5 %"_s,
             u"Mahnung"_s,
             u"Kontoauszug"_s,
             u"Mahntext 1"_s,
@@ -194,7 +198,7 @@ QStringList partnerTermsColumns() {
             u"Mahnzinssatz 2"_s,
             u"Mahnzinssatz 3"_s,
             u"Lastschrift"_s,
-            u"Verfahren"_s,
+            u"Leerfeld"_s,
             u"Mandantenbank"_s,
             u"Zahlungsträger"_s};
 }
@@ -224,7 +228,7 @@ QStringList partnerReminderColumns() {
             u"Mahngebühr 1"_s,
             u"Mahngebühr 2"_s,
             u"Mahngebühr 3"_s,
-            u"Pauschalberechnung"_s,
+            u"Pauschalenberechnung"_s,
             u"Verzugspauschale 1"_s,
             u"Verzugspauschale 2"_s,
             u"Verzugspauschale 3"_s,
@@ -248,6 +252,35 @@ QStringList makePartnerColumns() {
            numbered(QStringLiteral("SEPA-Mandatsreferenz %1"), 1, 10) + partnerReminderColumns();
 }
 
+// The fields DATEV's example file writes without quotes: the account, flags, numbers and every
+// "Gültig von/bis" date. Every other field is text, quoted also when empty.
+bool isPartnerNumberField(int position, const QString& heading) {
+    static constexpr std::array<std::pair<int, int>, 10> kNumberRanges = {{{1, 1},
+                                                                           {26, 28},
+                                                                           {105, 106},
+                                                                           {108, 132},
+                                                                           {135, 135},
+                                                                           {221, 221},
+                                                                           {232, 243},
+                                                                           {245, 246},
+                                                                           {248, 248},
+                                                                           {250, 254}}};
+    return heading.contains(u"Gültig") ||
+           std::any_of(kNumberRanges.begin(), kNumberRanges.end(), [position](const auto& range) {
+               return position >= range.first && position <= range.second;
+           });
+}
+
+QStringList makePartnerEmptyRecord() {
+    const QStringList& columns = partnerColumns();
+    QStringList fields;
+    for (int position = 1; position <= columns.size(); ++position) {
+        fields << (isPartnerNumberField(position, columns[position - 1]) ? QString()
+                                                                         : QStringLiteral("\"\""));
+    }
+    return fields;
+}
+
 }  // namespace
 
 const QStringList& bookingColumns() {
@@ -261,9 +294,19 @@ const QStringList& partnerColumns() {
 }
 
 const QStringList& accountLabelColumns() {
-    static const QStringList columns{u"Konto"_s, u"Kontenbeschriftung"_s, u"Sprach-ID"_s,
+    static const QStringList columns{u"Konto"_s, u"Kontobeschriftung"_s, u"SprachId"_s,
                                      u"Kontenbeschriftung lang"_s};
     return columns;
+}
+
+const QStringList& partnerEmptyRecord() {
+    static const QStringList fields = makePartnerEmptyRecord();
+    return fields;
+}
+
+const QStringList& accountLabelEmptyRecord() {
+    static const QStringList fields{QString(), u"\"\""_s, u"\"\""_s, u"\"\""_s};
+    return fields;
 }
 
 }  // namespace pendra::tools::damo

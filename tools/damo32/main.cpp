@@ -2,12 +2,16 @@
 //
 // Reads its instructions from Damo32.ini beside the program, reads "Eingabedatei" + ".txt"
 // (Windows-1252), checks every record and writes the good ones as one DATEV-Format file
-// (EXTF_….csv) into "Ausgabepfad". The protocol in "Protokolldatei" names the run's settings,
-// every refused record with line, field and value, the file written and the counts;
-// damo32.log beside the program gets one line per run (input file, records read).
-// PENDRA_DAMO_DELAY_MS makes it take that long first. For tests, PENDRA_DAMO_COPY_DIR names a
-// folder that gets a copy of every input file as read, numbered per run
-// ("0007_FIBU-BW.1200.txt"). Exit code 0 when no record was refused, 1 otherwise.
+// (EXTF_….csv) into "Ausgabepfad". Each run appends its protocol to "Protokolldatei", under a
+// line with the run's time: the run's settings, every refused record with line, field and
+// value, the file written and the counts; damo32.log beside the program gets one line per run
+// (input file, records read). PENDRA_DAMO_DELAY_MS makes it take that long first. For tests,
+// PENDRA_DAMO_COPY_DIR names a folder that gets a copy of every input file as read, numbered
+// per run ("0007_FIBU-BW.1200.txt").
+//
+// Exit code: 0 when every record was written; 1 to 250 the number of records refused (lines
+// that are no record count as one each), 251 more than 250; 255 when the input file was not
+// converted at all (unreadable, unknown format name).
 
 #include "platform/codepage.h"
 #include "platform/paths.h"
@@ -59,9 +63,10 @@ void appendHistory(const QString& input, int records) {
     }
 }
 
-void writeProtocol(const QString& path, const QStringList& lines) {
+// Appended in one write, so that every refusal of a command's runs stays readable.
+void appendProtocol(const QString& path, const QStringList& lines) {
     QFile out(resolvePath(path));
-    if (!path.isEmpty() && out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!path.isEmpty() && out.open(QIODevice::WriteOnly | QIODevice::Append)) {
         out.write(toAnsi(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     }
 }
@@ -101,6 +106,17 @@ Conversion convertInput(const Category* category, QFile& in, const RunSettings& 
     return convertRecords(*category, input, settings);
 }
 
+constexpr int kMostCounted = 250;
+constexpr int kNotConverted = 255;
+
+int exitCode(const Conversion& conversion, bool converted) {
+    if (!converted) {
+        return kNotConverted;
+    }
+    const auto notWritten = conversion.refused + conversion.unreadable.size();
+    return static_cast<int>(qMin(notWritten, qsizetype{kMostCounted + 1}));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -110,7 +126,9 @@ int main(int argc, char* argv[]) {
     const QString ini = besideProgram(QStringLiteral("Damo32.ini"));
     const RunSettings settings = readRunSettings(ini);
     const Category* category = categoryOf(settings.formatName);
-    QStringList protocol = QStringList{QStringLiteral("DAMO32-Protokoll")} + settingLines(ini);
+    const QString started = QDateTime::currentDateTime().toString(u"dd.MM.yyyy HH:mm:ss");
+    QStringList protocol =
+        QStringList{QStringLiteral("DAMO32-Protokoll vom ") + started} + settingLines(ini);
 
     QFile in(resolvePath(settings.input + QStringLiteral(".txt")));
     const Conversion conversion = convertInput(category, in, settings, protocol);
@@ -120,8 +138,6 @@ int main(int argc, char* argv[]) {
     protocol.append(protocolLines(conversion, written));
 
     appendHistory(settings.input, conversion.read);
-    writeProtocol(settings.protocolFile, protocol);
-    const bool complete = category != nullptr && in.error() == QFileDevice::NoError &&
-                          conversion.refused == 0 && conversion.unreadable.isEmpty();
-    return complete ? 0 : 1;
+    appendProtocol(settings.protocolFile, protocol);
+    return exitCode(conversion, category != nullptr && in.error() == QFileDevice::NoError);
 }

@@ -27,7 +27,7 @@ const QString kFieldCount = QStringLiteral("Feldanzahl passt nicht");
 void setPartner(RecordCheck& record, const QStringList& v, const RunSettings& settings) {
     record.setAccount(kPartnerAccount, v[0], settings.accountLength + 1);
     record.setText(kCompanyName, v[1], 50);
-    record.setNumber(kAddresseeType, QStringLiteral("2"));  // a business
+    record.setText(kAddresseeType, QStringLiteral("2"), 1);  // a business
     record.setText(kAddressSupplement, v[2], 36);
     if (!v[3].isEmpty()) {
         record.setText(kAddressKind, QStringLiteral("STR"), 3);  // a street address
@@ -44,7 +44,7 @@ void setPartner(RecordCheck& record, const QStringList& v, const RunSettings& se
 }  // namespace
 
 RecordCheck partnerRecord(const QString& line, int lineNumber, const RunSettings& settings) {
-    RecordCheck record(lineNumber, partnerColumns());
+    RecordCheck record(lineNumber, partnerColumns(), partnerEmptyRecord());
     QStringList values = line.split(u'@');
     // An empty telephone, the last value, is written as the separator alone.
     if (values.size() == kPartnerValues + 1 && values.last().isEmpty()) {
@@ -61,7 +61,7 @@ RecordCheck partnerRecord(const QString& line, int lineNumber, const RunSettings
 }
 
 RecordCheck accountLabelRecord(const QString& line, int lineNumber, const RunSettings& settings) {
-    RecordCheck record(lineNumber, accountLabelColumns());
+    RecordCheck record(lineNumber, accountLabelColumns(), accountLabelEmptyRecord());
     const QStringList values = line.split(u';');
     if (values.size() < 2) {
         record.setUnreadable();
@@ -71,7 +71,12 @@ RecordCheck accountLabelRecord(const QString& line, int lineNumber, const RunSet
         record.refuse(QStringLiteral("Satz"), line, kFieldCount);
         return record;
     }
-    record.setAccount(1, values[0], settings.accountLength + 1);
+    // Customer and supplier accounts carry their names in the master data.
+    if (isPersonalAccount(values[0], settings.accountLength)) {
+        record.leaveOut();
+        return record;
+    }
+    record.setAccount(1, values[0], settings.accountLength);
     record.setText(2, values[1], 40);
     record.setText(3, QStringLiteral("de-DE"), 5);
     return record;

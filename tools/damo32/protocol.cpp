@@ -35,11 +35,21 @@ QStringList protocolLines(const Conversion& conversion, const QString& outputFil
     for (const Problem& problem : conversion.problems) {
         lines.append(problemLine(problem));
     }
+    if (conversion.leftOut > 0) {
+        lines.append(QStringLiteral("%1 Personenkonten (Debitoren/Kreditoren) ausgelassen: ihre "
+                                    "Namen gehören in die Stammdaten, nicht in die "
+                                    "Kontenbeschriftungen der Sachkonten.")
+                         .arg(conversion.leftOut));
+    }
     lines.append(outcome(conversion, outputFile));
-    lines.append(QStringLiteral("Sätze gelesen: %1, geschrieben: %2, abgewiesen: %3")
-                     .arg(conversion.read)
-                     .arg(outputFile.isEmpty() ? 0 : conversion.lines.size())
-                     .arg(conversion.refused));
+    QString counts = QStringLiteral("Sätze gelesen: %1, geschrieben: %2, abgewiesen: %3")
+                         .arg(conversion.read)
+                         .arg(outputFile.isEmpty() ? 0 : conversion.lines.size())
+                         .arg(conversion.refused);
+    if (conversion.leftOut > 0) {
+        counts += QStringLiteral(", ausgelassen: %1").arg(conversion.leftOut);
+    }
+    lines.append(counts);
     return lines;
 }
 

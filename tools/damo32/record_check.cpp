@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pendra::tools::damo {
 
@@ -16,10 +17,19 @@ bool carriable(const QString& value) {
     return !control && platform::encodeAnsi(value).replaced == 0;
 }
 
+bool allDigits(const QString& value) {
+    return !value.isEmpty() && std::all_of(value.cbegin(), value.cend(),
+                                           [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 }  // namespace
 
-RecordCheck::RecordCheck(int line, const QStringList& columns)
-    : line_(line), columns_(columns), fields_(columns.size()) {}
+bool isPersonalAccount(const QString& account, int accountLength) {
+    return account.size() == accountLength + 1 && allDigits(account);
+}
+
+RecordCheck::RecordCheck(int line, const QStringList& columns, QStringList emptyRecord)
+    : line_(line), columns_(columns), fields_(std::move(emptyRecord)) {}
 
 void RecordCheck::setText(int position, const QString& value, int maxLength) {
     if (value.size() > maxLength) {
@@ -37,10 +47,7 @@ void RecordCheck::setNumber(int position, const QString& value) {
 }
 
 void RecordCheck::setAccount(int position, const QString& value, int maxDigits) {
-    const bool digits = !value.isEmpty() && std::all_of(value.cbegin(), value.cend(), [](QChar c) {
-        return c >= u'0' && c <= u'9';
-    });
-    if (!digits) {
+    if (!allDigits(value)) {
         refuse(position, value, QStringLiteral("Konto nicht nur aus Ziffern"));
     } else if (value.size() > maxDigits) {
         refuse(position, value, QStringLiteral("Konto länger als %1 Stellen").arg(maxDigits));

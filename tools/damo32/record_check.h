@@ -14,11 +14,15 @@ struct Problem {
     QString reason;
 };
 
+// A customer or supplier account: digits only, one more than the general-ledger accounts.
+bool isPersonalAccount(const QString& account, int accountLength);
+
 // Builds one DATEV-Format record field by field and collects every check that fails. Field
 // positions are counted from 1, as the format description numbers them.
 class RecordCheck {
 public:
-    RecordCheck(int line, const QStringList& columns);
+    // emptyRecord: the fields before any is set, with two quotes where an empty field is quoted.
+    RecordCheck(int line, const QStringList& columns, QStringList emptyRecord);
 
     // A text field: quoted, a quote inside doubled; refused when longer than maxLength or
     // holding a character DATEV's character set (Windows-1252) or a CSV line cannot carry.
@@ -31,6 +35,10 @@ public:
     void refuse(int position, const QString& value, const QString& reason);
     // The line is no record of the interface file's format at all.
     void setUnreadable() { readable_ = false; }
+    // The record belongs to another category and is not written here, without being refused.
+    void leaveOut() { leftOut_ = true; }
+
+    [[nodiscard]] bool leftOut() const { return leftOut_; }
 
     [[nodiscard]] bool readable() const { return readable_; }
 
@@ -44,6 +52,7 @@ private:
     QStringList fields_;
     QList<Problem> problems_;
     bool readable_ = true;
+    bool leftOut_ = false;
 };
 
 }  // namespace pendra::tools::damo

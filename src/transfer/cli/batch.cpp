@@ -2,6 +2,7 @@
 
 #include "common/failure.h"
 #include "transfer/CommandRun.h"
+#include "transfer/RunDamo.h"
 #include "transfer/commands.h"
 #include "ui/console_message_sink.h"
 
@@ -27,7 +28,8 @@ constexpr auto kHelpEnd =
     "\n"
     "Rückgabewerte:\n"
     "  0  der Befehl lief bis zu seinem Ende (auch wenn nichts auszuspielen war)\n"
-    "  1  ein Fehler der Datenbank, einer Datei oder eines Programmstarts beendete ihn\n"
+    "  1  ein Fehler der Datenbank, einer Datei oder eines Programmstarts beendete ihn,\n"
+    "     oder der DATEV-Konverter hat Sätze abgewiesen\n"
     "  2  falscher Aufruf\n"
     "  3  eine Prüfung hielt ihn an (fehlende Einstellung, Abbrechen, ungültige Daten)\n";
 
@@ -90,14 +92,20 @@ int runCommand(const Command& command, bool assumeYes, const Console& console) {
         onRecord = [&progress](int records) { progress.show(records); };
     }
     CommandRun commandRun(progress, onRecord);
+    bool failed = false;
     try {
         command.function(commandRun);
     } catch (const Failure& failure) {
         progress.clear();
         console.err << failure.message().toStdString() << '\n';
-        return Failed;
+        failed = true;
     }
     progress.clear();
+    RunDamo::reportRefused(commandRun);
+    // Refused records are marked booked but missing from DATEV's data: a failure for scripts.
+    if (failed || !commandRun.refusals().isEmpty()) {
+        return Failed;
+    }
     return commandRun.stopped() ? Stopped : Completed;
 }
 

@@ -1,6 +1,7 @@
 #include "transfer/gui/StartForm.h"
 
 #include "common/failure.h"
+#include "transfer/RunDamo.h"
 #include "transfer/commands.h"
 #include "ui_TransferStartForm.h"
 
@@ -84,6 +85,7 @@ void StartForm::run(void (*command)(CommandRun&)) {
                            .arg(failure.message()),
                        {}, ui::Icon::Critical);
     }
+    RunDamo::reportRefused(commandRun);
     setBusy(false);
 }
 
