@@ -82,7 +82,9 @@ TEST(SetupEndToEnd, InstallsEverythingExportsThroughItsDataSourceAndRemovesItAll
         folder + QStringLiteral("/Datev/Pendra_transfer.exe"),
         {QStringLiteral("--batch"), QStringLiteral("buchungen"), QStringLiteral("--yes")},
         LeakCheck::Off);
-    EXPECT_EQ(exported.exitCode, 0) << exported.output.toStdString();
+    // The demo's three corrections of last year are refused by the converter, and said so.
+    EXPECT_EQ(exported.exitCode, 1) << exported.output.toStdString();
+    EXPECT_TRUE(exported.output.contains(QStringLiteral("hat 3 Sätze abgewiesen")));
     EXPECT_TRUE(exported.output.contains(QStringLiteral("Es wurden insgesamt 440 Buchungssätze")))
         << exported.output.toStdString();
     const Finished again = runProgram(
