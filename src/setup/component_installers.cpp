@@ -2,6 +2,8 @@
 
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "setup/RegistryKey.h"
+#include "setup/installation_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,10 +105,16 @@ int CopyComponentInstaller(InstallerComponent component, const QString& tempDir,
             QStringLiteral("Installationsfehler: Program kann den Pfad von Pendra nicht finden"));
         return -1;
     }
-    if (installDir.size() == 1) {
+    // Compared as a whole: a one-character folder such as "/" is no missing main application.
+    if (installDir == RegistryKey::readFailed()) {
         context.messages.show(QStringLiteral("Das Programm ") + folder +
                               QStringLiteral(" kann erst nach der Installation von Pendra "
                                              "installiert werden; Bitte erst Pendra installieren"));
+        return -1;
+    }
+    // A "Path" written by hand is held to the rules of a folder chosen on the folder page.
+    if (const std::optional<QString> refused = refusedInstallationFolder(installDir)) {
+        context.messages.show(*refused, QStringLiteral("Fehler"), ui::Icon::Critical);
         return -1;
     }
     if (!copyInstallerFiles(context.sourceDirectory + folder + QLatin1Char('/'), folder, tempDir,

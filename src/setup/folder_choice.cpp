@@ -30,7 +30,9 @@ std::optional<QString> acceptedFolderName(const QString& text, bool hasParent,
     while (name.endsWith(QLatin1Char(' '))) {
         name.chop(1);
     }
-    if (!hasParent || childNames.contains(name) || name.isEmpty()) {
+    // "." and ".." name no folder of their own but this one and its parent.
+    if (!hasParent || childNames.contains(name) || name.isEmpty() || name == QLatin1String(".") ||
+        name == QLatin1String("..")) {
         return std::nullopt;
     }
     return name;

@@ -13,7 +13,8 @@ QString proposedInstallationFolder();
 
 // The name a folder created in the folder tree takes when its label edit ends with this text,
 // or nothing when the text is refused: characters no file name may hold, no parent, blanks
-// only, or a name one of the parent's children already carries (the edited one included).
+// only, "." or "..", or a name one of the parent's children already carries (the edited one
+// included).
 // Trailing blanks are dropped.
 std::optional<QString> acceptedFolderName(const QString& text, bool hasParent,
                                           const QStringList& childNames);

@@ -22,6 +22,7 @@ int runWindow(int argc, char** argv) {
     pendra::setup::SetupContext context{
         messages, pendra::setup::sourceDirectoryOf(QCoreApplication::applicationFilePath()), {}};
     pendra::setup::Frame frame(context);
+    messages.setParent(&frame);
     frame.exec();
     return 0;
 }

@@ -19,6 +19,9 @@ public:
 
     Answer ask(const Message& message) override;
 
+    // The window the boxes are centred on and belong to, once it exists.
+    void setParent(QWidget* parent) { parent_ = parent; }
+
 private:
     QString defaultCaption_;
     QPointer<QWidget> parent_;

@@ -40,6 +40,8 @@ protected:
         WizardMachine::setProgramFiles(programFiles_ + QLatin1Char('/'));
         before_ = everythingBelow(machine_.box().path());
         page_.show();
+        // Focus moves only in an active window, and focus is what closed labels too early.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&page_));
         sinceOpened_.start();
         page_.opened();
     }
@@ -119,7 +121,9 @@ TEST_F(FolderPageTest, ProposesTheMissingPendraFolderAsANewFolderWithItsLabelOpe
     EXPECT_EQ(current()->text(0), QStringLiteral("Pendra"));
     EXPECT_EQ(shown(), programFiles_ + QStringLiteral("/Pendra/"));
     EXPECT_EQ(page_.createdFolders(), QStringList{programFiles_ + QStringLiteral("/Pendra")});
-    EXPECT_NE(tree()->viewport()->findChild<QLineEdit*>(), nullptr);
+    QCoreApplication::processEvents();
+    const auto* editor = tree()->viewport()->findChild<QLineEdit*>();
+    EXPECT_TRUE(editor != nullptr && editor->isVisible());
     EXPECT_EQ(
         childNames(current()->parent()),
         (QStringList{QStringLiteral("Pendra"), QStringLiteral("Alt"), QStringLiteral("Zubehör")}));
@@ -135,6 +139,36 @@ TEST_F(FolderPageTest, WeiterIsEnabledAfterOneSecondAndTakesTheShownFolder) {
     EXPECT_EQ(context_.installationDirectory, programFiles_ + QStringLiteral("/Pendra/"));
 }
 
+TEST_F(FolderPageTest, WeiterEndsARunningLabelEditAndTakesTheFolderItNames) {
+    newFolderBelow(item(QStringLiteral("Alt")));
+    tree()->viewport()->findChild<QLineEdit*>()->setText(QStringLiteral("Mandant1"));
+    page_.leave();
+    EXPECT_EQ(context_.installationDirectory, programFiles_ + QStringLiteral("/Alt/Mandant1/"));
+}
+
+TEST_F(FolderPageTest, ThePathFollowsTheKeyboard) {
+    typeLabel(QStringLiteral("Pendra"));
+    for (const auto& [key, path] : {std::pair{Qt::Key_Down, "/Alt/"},
+                                    {Qt::Key_Down, "/Zubehör/"},
+                                    {Qt::Key_Up, "/Alt/"},
+                                    {Qt::Key_Z, "/Zubehör/"},
+                                    {Qt::Key_Left, "/"}}) {
+        QTest::keyClick(tree(), key);
+        EXPECT_EQ(shown(), programFiles_ + QString::fromUtf8(path)) << path;
+    }
+}
+
+TEST_F(FolderPageTest, AClickMakesTheFolderUnderTheMouseCurrentOrNone) {
+    QTreeWidgetItem* root = tree()->topLevelItem(0);
+    tree()->collapseItem(root);
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, {5, tree()->height() - 30});
+    EXPECT_EQ(current(), nullptr);
+    EXPECT_EQ(shown(), QString());
+    const QRect row = tree()->visualItemRect(root);
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, {row.left() - 5, row.center().y()});
+    EXPECT_EQ(shown(), QStringLiteral("/"));
+}
+
 TEST_F(FolderPageTest, ANameWithATrailingBlankIsTakenWithoutIt) {
     typeLabel(QStringLiteral("Pendra 2 "));
     EXPECT_EQ(current()->text(0), QStringLiteral("Pendra 2"));
@@ -146,7 +180,8 @@ TEST_F(FolderPageTest, RefusedNamesRemoveTheNewFolder) {
     typeLabel(QStringLiteral("Neu"));
     QTreeWidgetItem* folder = item(QStringLiteral("Programme"));
     for (const QString& name : {QStringLiteral("Alt"), QStringLiteral("Neu"), QStringLiteral("   "),
-                                QStringLiteral("a/b"), QStringLiteral("was?")}) {
+                                QStringLiteral("a/b"), QStringLiteral("was?"), QStringLiteral("."),
+                                QStringLiteral(".. ")}) {
         newFolderBelow(folder);
         typeLabel(name);
         EXPECT_EQ(current(), folder) << name.toStdString();

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -214,15 +215,23 @@ TEST(WizardFrame, AnInstallerLeftInTheTemporaryFolderIsNeitherUsedNorTouched) {
 }
 
 TEST(WizardFrame, AComponentWithoutTheMainApplicationIsRefused) {
-    WizardRun run;
-    Frame frame(run.context);
-    control<QRadioButton>(frame.page(), "id1009")->click();
-    control<QCheckBox>(frame.page(), "id1002")->click();
-    control<QCheckBox>(frame.page(), "id1004")->click();
-    next(frame)->click();
-    EXPECT_EQ(run.messages.texts(), QStringList{kNotInstalledYet});
-    EXPECT_EQ(frame.wizard().step(), Step::Choice);
-    EXPECT_FALSE(QFile::exists(run.copy("setup.exe")));
+    // No "Path", the marker or a relative one written by hand, and "/", a folder but no
+    // installation's.
+    for (const char* path : {"", "\u00ff", "Pendra", "/"}) {
+        WizardRun run;
+        WizardMachine::setProductKey({}, QString::fromUtf8(path), {}, {});
+        Frame frame(run.context);
+        control<QRadioButton>(frame.page(), "id1009")->click();
+        control<QCheckBox>(frame.page(), "id1002")->click();
+        control<QCheckBox>(frame.page(), "id1004")->click();
+        next(frame)->click();
+        ASSERT_EQ(run.messages.texts().size(), 1);
+        EXPECT_TRUE(run.messages.texts()[0].startsWith(*path == '/' ? QStringLiteral("Der Ordner")
+                                                                    : kNotInstalledYet))
+            << path;
+        EXPECT_EQ(frame.wizard().step(), Step::Choice);
+        EXPECT_FALSE(QFile::exists(run.copy("setup.exe")));
+    }
 }
 
 TEST(WizardFrame, CancelAsksAndNoChangesNothing) {
@@ -248,6 +257,29 @@ TEST(WizardFrame, CancelAsksAndNoChangesNothing) {
     EXPECT_FALSE(frame.isVisible());
     EXPECT_EQ(frame.result(), QDialog::Rejected);
     EXPECT_EQ(frame.page(), nullptr);
+}
+
+TEST(WizardFrame, AWorkPageStartsNothingWhileTheCancelQuestionIsOpen) {
+    // A user who thinks the question over for longer than the page's second.
+    struct SlowToAnswer : ui::RecordingMessageSink {
+        ui::Answer ask(const ui::Message& message) override {
+            QTest::qWait(message.buttons == ui::Buttons::YesNo ? 1500 : 0);
+            return RecordingMessageSink::ask(message);
+        }
+    };
+    for (const ui::Answer answer : {ui::Answer::Yes, ui::Answer::No}) {
+        WizardMachine machine;
+        SlowToAnswer messages;
+        setup::SetupContext context{messages, machine.medium()};
+        Frame frame(context);
+        context.installationDirectory = machine.box().path(QStringLiteral("Neu/"));
+        frame.showPage(Page::MainInstallation);
+        messages.answerNext(answer);
+        QTest::keyClick(&frame, Qt::Key_Escape);
+        // The installation, which ran into its first failure, came only after a No.
+        EXPECT_EQ(messages.texts().indexOf(QStringLiteral("PENDRA Setup wirklich abbrechen?")), 0);
+        EXPECT_EQ(messages.texts().size() > 1, answer == ui::Answer::No);
+    }
 }
 
 TEST(WizardFrame, DraggingTheHeaderMovesTheFrameWithItsPage) {

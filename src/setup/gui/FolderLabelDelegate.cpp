@@ -13,9 +13,9 @@ QWidget* FolderLabelDelegate::createEditor(QWidget* parent, const QStyleOptionVi
 }
 
 void FolderLabelDelegate::setModelData(QWidget* editor, QAbstractItemModel* /*model*/,
-                                       const QModelIndex& /*index*/) const {
+                                       const QModelIndex& index) const {
     if (const auto* line = qobject_cast<QLineEdit*>(editor)) {
-        emit labelEdited(line->text());
+        emit labelEdited(line->text(), index);
     }
 }
 

@@ -25,7 +25,8 @@ public:
     void confirm();
 
 signals:
-    void labelEdited(const QString& text) const;
+    // The edit of the folder at the index ended with this text.
+    void labelEdited(const QString& text, const QPersistentModelIndex& index) const;
 
 private:
     mutable QPointer<QLineEdit> editor_;

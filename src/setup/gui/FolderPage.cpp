@@ -4,9 +4,11 @@
 #include "setup/gui/FolderLabelDelegate.h"
 #include "ui_SetupFolderPage.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QDirIterator>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStyle>
 
 namespace pendra::setup {
@@ -68,10 +70,8 @@ FolderPage::FolderPage(SetupContext& context, WizardView& view, QWidget* parent)
     });
     connect(tree, &QTreeWidget::itemExpanded, this, &FolderPage::expanded);
     connect(tree, &QTreeWidget::itemCollapsed, this, &FolderPage::updateImage);
-    connect(tree, &QTreeWidget::itemClicked, this, [this] {
-        suppressListing_ = false;
-        showPath();
-    });
+    // Mouse, arrow keys, Home, End and typing alike: the path box follows the current folder.
+    connect(tree, &QTreeWidget::currentItemChanged, this, &FolderPage::showPath);
     connect(tree, &QTreeWidget::customContextMenuRequested, this, &FolderPage::openMenu);
     connect(labels_, &FolderLabelDelegate::labelEdited, this, &FolderPage::labelEdited,
             Qt::QueuedConnection);
@@ -84,8 +84,19 @@ void FolderPage::opened() {
     auto* drive = new QTreeWidgetItem(ui_->id1000, {QStringLiteral("/")});
     markChildren(drive, hasSubdirectories(QStringLiteral("/")));
     updateImage(drive);
-    selectPath(proposedInstallationFolder());
+    // Before the proposed folder's label opens: the focus taken from it would close it.
     ui_->id1000->setFocus();
+    selectPath(proposedInstallationFolder());
+}
+
+void FolderPage::leave() {
+    // A label still being edited counts as confirmed, as Enter would; its outcome is judged
+    // before the path is taken.
+    if (labels_->editor() != nullptr) {
+        labels_->confirm();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
+    context_.installationDirectory = ui_->id1001->text();
 }
 
 void FolderPage::listDirectories(QTreeWidgetItem* item) {
@@ -173,7 +184,9 @@ void FolderPage::openMenu(const QPoint& position) {
         menu->addAction(QStringLiteral("Umbenennen"), this, &FolderPage::renameFolder);
         menu->addAction(QStringLiteral("Ordner löschen"), this, &FolderPage::removeFolder);
     }
-    menu->popup(ui_->id1000->viewport()->mapToGlobal(position));
+    // Where the mouse is, as the window system tells: the frame's own idea of where it stands
+    // may lag behind a window manager's.
+    menu->popup(QCursor::pos());
 }
 
 void FolderPage::newFolder() {
@@ -201,11 +214,13 @@ void FolderPage::renameFolder() {
     ui_->id1000->editItem(ui_->id1000->currentItem());
 }
 
-void FolderPage::labelEdited(const QString& text) {
-    QTreeWidgetItem* item = ui_->id1000->currentItem();
-    if (item == nullptr) {
+// The edited folder becomes current again, also when a click elsewhere ended the edit.
+void FolderPage::labelEdited(const QString& text, const QPersistentModelIndex& index) {
+    if (!index.isValid()) {
         return;
     }
+    ui_->id1000->setCurrentIndex(index);
+    QTreeWidgetItem* item = ui_->id1000->currentItem();
     showPath();
     if (text == item->text(0) && text != kNewFolder) {
         // A named folder confirmed as it is stays: removing it would make its parent the
@@ -257,8 +272,10 @@ void FolderPage::removeFolder() {
 }
 
 bool FolderPage::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && watched == ui_->id1000) {
-        context_.installationDirectory = ui_->id1001->text();
+    if (watched == ui_->id1000->viewport() && event->type() == QEvent::MouseButtonPress) {
+        // The folder under the mouse, even at its expand arrow; none over empty space.
+        suppressListing_ = false;
+        makeCurrent(ui_->id1000->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
     }
     if (event->type() == QEvent::Wheel && labels_->editor() != nullptr) {
         labels_->confirm();

@@ -29,6 +29,7 @@ public:
     ~FolderPage() override;
 
     void opened() override;
+    void leave() override;
 
     // Paths of the folders added on this page, the most recent first.
     const QStringList& createdFolders() const { return created_; }
@@ -47,7 +48,7 @@ private:
     void newFolder();
     void createFolder(const QString& name, bool editLabel);
     void renameFolder();
-    void labelEdited(const QString& text);
+    void labelEdited(const QString& text, const QPersistentModelIndex& index);
     void keepOnlyFirstOfEqualChildren(QTreeWidgetItem* parent);
     void removeFolder();
 

@@ -43,7 +43,10 @@ Frame::Frame(SetupContext& context, QWidget* parent)
     setFixedSize(dialogUnitsToPixels(379, 244));
     setWindowIcon(QIcon(QStringLiteral(":/setup/icon.png")));
     ui_->header->installEventFilter(this);
-    connect(ui_->id1005, &QPushButton::clicked, this, [this] { wizard_.next(); });
+    connect(ui_->id1005, &QPushButton::clicked, this, [this] {
+        page_->leave();
+        wizard_.next();
+    });
     connect(ui_->id2, &QPushButton::clicked, this, &Frame::reject);
     showPage(Page::Choice);
     // The choice page waits for no work of its own.
@@ -108,7 +111,12 @@ void Frame::finish() {
 }
 
 void Frame::reject() {
+    if (page_ == nullptr) {
+        return;
+    }
+    page_->hold(true);
     if (!confirmCancel(context_.messages)) {
+        page_->hold(false);
         return;
     }
     page_.reset();
@@ -134,7 +142,9 @@ bool Frame::dragHeader(const QEvent& event) {
             if (windowHandle() != nullptr && windowHandle()->startSystemMove()) {
                 return true;
             }
-            dragOffset_ = press.globalPosition().toPoint() - pos();
+            // The grip within the frame: the frame's own idea of where it stands may lag
+            // behind a window manager's, and would make it jump.
+            dragOffset_ = ui_->header->mapTo(this, press.position().toPoint());
             return true;
         }
         case QEvent::MouseMove:

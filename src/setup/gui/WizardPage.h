@@ -13,6 +13,11 @@ public:
     using QWidget::QWidget;
 
     virtual void opened() {}
+    // "Weiter >>" was pressed: the page hands over what it shows before the wizard goes on.
+    virtual void leave() {}
+    // While the frame asks whether to cancel, the page starts no work; work that fell due
+    // meanwhile starts once the question is answered No.
+    virtual void hold(bool /*held*/) {}
 };
 
 }  // namespace pendra::setup

@@ -32,6 +32,29 @@ WorkPage::WorkPage(const std::vector<StatusLine>& lines, Lines mode, QWidget* pa
         labels_.push_back(label);
     }
     column->addStretch();
+    delay_.setSingleShot(true);
+    delay_.setInterval(kDelayMs);
+    connect(&delay_, &QTimer::timeout, this, [this] {
+        due_ = true;
+        startDueWork();
+    });
+}
+
+void WorkPage::startAfterDelay(std::function<void()> work) {
+    work_ = std::move(work);
+    delay_.start();
+}
+
+void WorkPage::hold(bool held) {
+    held_ = held;
+    startDueWork();
+}
+
+void WorkPage::startDueWork() {
+    if (due_ && !held_) {
+        due_ = false;
+        work_();
+    }
 }
 
 void WorkPage::turnOn(int id) {
@@ -48,6 +71,9 @@ MainInstallationPage::MainInstallationPage(const SetupContext& context, WizardVi
     : WorkPage(mainInstallationLines(), Lines::Grey, parent), context_(context), view_(view) {
     poll_.setInterval(kPollMs);
     connect(&poll_, &QTimer::timeout, this, [this] {
+        if (held()) {
+            return;
+        }
         // The next page copies its installer to where this one's still may be read.
         if (const std::optional<int> result = run_.settingsEditor->result()) {
             poll_.stop();
@@ -59,7 +85,7 @@ MainInstallationPage::MainInstallationPage(const SetupContext& context, WizardVi
 
 void MainInstallationPage::opened() {
     turnOn(kLineInstalling);
-    QTimer::singleShot(kDelayMs, this, [this] {
+    startAfterDelay([this] {
         run_ = runMainInstallation(context_, turnOnLine());
         if (run_.mayGoOn) {
             poll_.start();
@@ -78,7 +104,7 @@ ComponentPage::ComponentPage(Component component, const SetupContext& context, W
 }
 
 void ComponentPage::opened() {
-    QTimer::singleShot(kDelayMs, this, &ComponentPage::startInstaller);
+    startAfterDelay([this] { startInstaller(); });
     recordComponent(context_, component_);
 }
 
@@ -92,7 +118,7 @@ void ComponentPage::startInstaller() {
 }
 
 void ComponentPage::poll() {
-    const std::optional<int> result = run_->result();
+    const std::optional<int> result = held() ? std::nullopt : run_->result();
     if (!result) {
         return;
     }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,9 +30,21 @@ public:
     TurnOnLine turnOnLine() {
         return [this](int id) { turnOn(id); };
     }
+    void hold(bool held) override;
+
+protected:
+    // Starts the work a second from now, or when a cancel question open then is answered No.
+    void startAfterDelay(std::function<void()> work);
+    bool held() const { return held_; }
 
 private:
+    void startDueWork();
+
     std::vector<QLabel*> labels_;
+    QTimer delay_;
+    std::function<void()> work_;
+    bool held_ = false;
+    bool due_ = false;
 };
 
 // The main installation: after a second the settings editor's installer starts and the
