@@ -1,6 +1,7 @@
 #include "ui/qt_message_sink.h"
 
 #include <QMessageBox>
+#include <QTimer>
 
 namespace pendra::ui {
 
@@ -34,13 +35,30 @@ QMessageBox::StandardButtons boxButtons(Buttons buttons) {
     return QMessageBox::Ok;
 }
 
+// Centred on the window it belongs to where the window system placed that window: Qt's own
+// mapping of a frameless window to the screen can miss where a window manager put it. Once
+// shown, the box is centred again with the frame the window manager gave it.
+void centreOn(QMessageBox& box, const QWidget* parent) {
+    if (parent == nullptr) {
+        return;
+    }
+    const QPoint centre = parent->window()->geometry().center();
+    box.adjustSize();
+    box.move(centre - box.rect().center());
+    constexpr int kFramedMs = 100;
+    QTimer::singleShot(kFramedMs, &box, [&box, centre] {
+        box.move(centre -
+                 QPoint(box.frameGeometry().width() / 2, box.frameGeometry().height() / 2));
+    });
+}
+
 }  // namespace
 
 Answer QtMessageSink::ask(const Message& message) {
-    const QString caption =
-        message.caption.isEmpty() ? defaultCaption_ : message.caption;
+    const QString caption = message.caption.isEmpty() ? defaultCaption_ : message.caption;
     QMessageBox box(boxIcon(message.icon), caption, message.text, boxButtons(message.buttons),
                     parent_);
+    centreOn(box, parent_);
     switch (box.exec()) {
         case QMessageBox::Cancel:
             return Answer::Cancel;

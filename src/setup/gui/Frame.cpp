@@ -130,8 +130,7 @@ bool Frame::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-// Without a title bar the header is the handle: the window system moves the frame where it
-// can, else the frame follows the mouse itself.
+// Without a title bar the header is the handle.
 bool Frame::dragHeader(const QEvent& event) {
     switch (event.type()) {
         case QEvent::MouseButtonPress: {
@@ -139,11 +138,9 @@ bool Frame::dragHeader(const QEvent& event) {
             if (press.button() != Qt::LeftButton) {
                 return false;
             }
-            if (windowHandle() != nullptr && windowHandle()->startSystemMove()) {
-                return true;
-            }
-            // The grip within the frame: the frame's own idea of where it stands may lag
-            // behind a window manager's, and would make it jump.
+            // The frame follows the mouse itself, from the grip within the frame: a move by the
+            // window system would start from Qt's own idea of where the frame stands, which
+            // can miss where a window manager put it, and make the frame jump.
             dragOffset_ = ui_->header->mapTo(this, press.position().toPoint());
             return true;
         }
