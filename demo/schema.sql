@@ -39,7 +39,7 @@ CREATE TABLE Kontenbeschriftung (
     Konto        TEXT PRIMARY KEY,
     Art          TEXT NOT NULL CHECK (Art IN ('S', 'K')),
     Beschriftung TEXT NOT NULL,
-    BuKz         TEXT NOT NULL DEFAULT '0',
+    BuKz         INTEGER NOT NULL DEFAULT 0,
     KorrKz       INTEGER NOT NULL DEFAULT 0
 );
 

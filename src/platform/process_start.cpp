@@ -72,4 +72,8 @@ bool startDetached(const QString& program, const QStringList& arguments, qint64*
     return process.startDetached(processId);
 }
 
+void keepOpenFilesFromChildren() {
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+}
+
 }  // namespace pendra::platform

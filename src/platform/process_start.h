@@ -20,4 +20,8 @@ bool isTrustedProgram(const QString& path);
 bool startDetached(const QString& program, const QStringList& arguments,
                    qint64* processId = nullptr);
 
+// Keeps every file and connection this process has open now from the programs it starts
+// later: a started program that outlived this one would otherwise keep them open.
+void keepOpenFilesFromChildren();
+
 }  // namespace pendra::platform

@@ -4,6 +4,9 @@
 
 #include <QCryptographicHash>
 
+#include <QFile>
+
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <cerrno>
@@ -49,6 +52,25 @@ RunLock::RunLock(const QString& name) {
         return;
     }
     fd_ = std::move(socket);
+}
+
+FileRunLock::FileRunLock(const QString& path) {
+    UniqueFd file(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (!file.isValid()) {
+        error_ = lastSystemError();
+        return;
+    }
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    if (::fcntl(file.get(), F_OFD_SETLK, &range) != 0) {
+        heldElsewhere_ = errno == EAGAIN || errno == EACCES;
+        if (!heldElsewhere_) {
+            error_ = lastSystemError();
+        }
+        return;
+    }
+    fd_ = std::move(file);
 }
 
 }  // namespace pendra::platform

@@ -27,4 +27,21 @@ private:
     QString error_;
 };
 
+// A lock that at most one open of a file holds, whatever host the file is opened from: an
+// open-file-description lock on the file, created empty if missing, which network file systems
+// carry to the server. The system frees it however the holder ends; taking it never waits.
+class FileRunLock {
+public:
+    explicit FileRunLock(const QString& path);
+
+    bool isHeld() const { return fd_.isValid(); }
+    bool heldElsewhere() const { return heldElsewhere_; }
+    const QString& error() const { return error_; }
+
+private:
+    UniqueFd fd_;
+    bool heldElsewhere_ = false;
+    QString error_;
+};
+
 }  // namespace pendra::platform

@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <odbcinst.h>
+#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -32,6 +33,7 @@ using ConfigDataSource = decltype(&::SQLConfigDataSource);
 using WriteDsnToIni = decltype(&::SQLWriteDSNToIni);
 using WriteProfileString = decltype(&::SQLWritePrivateProfileString);
 using SetConfigMode = decltype(&::SQLSetConfigMode);
+using GetProfileString = decltype(&::SQLGetPrivateProfileString);
 
 template <typename Function>
 Function symbol(const Library& library, const char* name) {
@@ -95,6 +97,22 @@ void writeSystemDataSource(const Library& library, const QByteArray& attributes,
     setConfigMode(ODBC_BOTH_DSN);
 }
 
+// The driver of a system data source Pendra_DB that reaches a database other than a SQLite
+// file, such as a firm's database server; empty when there is none.
+QString serverDriverOfDataSource(const Library& library) {
+    const auto setConfigMode = symbol<SetConfigMode>(library, "SQLSetConfigMode");
+    const auto getString = symbol<GetProfileString>(library, "SQLGetPrivateProfileString");
+    if (setConfigMode == nullptr || getString == nullptr) {
+        return {};
+    }
+    std::array<char, 256> driver{};
+    setConfigMode(ODBC_SYSTEM_DSN);
+    getString(kDataSource, "Driver", "", driver.data(), static_cast<int>(driver.size()), kOdbcIni);
+    setConfigMode(ODBC_BOTH_DSN);
+    const QString name = QString::fromLocal8Bit(driver.data());
+    return name.contains(QLatin1String("sqlite"), Qt::CaseInsensitive) ? QString() : name;
+}
+
 }  // namespace
 
 QByteArray dataSourceAttributes(const QString& installDir) {
@@ -135,6 +153,14 @@ void createDataSource(const QString& installDir, ui::MessageSink& messages,
                                      "ein Steuerzeichen; die Datenquelle Pendra_DB wird nicht "
                                      "eingerichtet."),
                       QStringLiteral("Fehler"), ui::Icon::Critical);
+        return;
+    }
+    const QString serverDriver = serverDriverOfDataSource(library);
+    if (!serverDriver.isEmpty()) {
+        messages.show(QStringLiteral("Die Datenquelle Pendra_DB führt bereits zu einem "
+                                     "Datenbankserver (Treiber „%1“) und bleibt unverändert.")
+                          .arg(serverDriver),
+                      QStringLiteral("Pendra"), ui::Icon::Information);
         return;
     }
     const QByteArray attributes = dataSourceAttributes(installDir);

@@ -4,6 +4,8 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/run_lock.h"
+#include "transfer/DBConnect.h"
+#include "transfer/database_lock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,6 +52,7 @@ void runExclusively(CommandRun& run, void (*command)(CommandRun&)) {
                                      "kann nicht gesetzt werden: %1")
                           .arg(lock.error()));
     }
+    const DatabaseLock databaseLock(DBConnect::connectionText());
     command(run);
 }
 

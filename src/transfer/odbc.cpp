@@ -87,6 +87,37 @@ bool readsBoundColumns(SQLHDBC connection) {
     return SQL_SUCCEEDED(rc) && (extensions & SQL_GD_BOUND) != 0;
 }
 
+QString infoText(SQLHDBC connection, SQLUSMALLINT info) {
+    std::array<SQLCHAR, 256> text{};
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc =
+        SQLGetInfo(connection, info, text.data(), static_cast<SQLSMALLINT>(text.size()), &length);
+    return SQL_SUCCEEDED(rc) ? QString::fromUtf8(reinterpret_cast<const char*>(text.data()))
+                             : QString();
+}
+
+// The statements write names in square brackets, which no server driver accepts. Outside
+// '...' literals they become the driver's identifier quote; a quote inside a name is doubled.
+QString withIdentifierQuote(const QString& statement, QChar quote) {
+    QString result;
+    result.reserve(statement.size());
+    bool inLiteral = false;
+    bool inName = false;
+    for (const QChar c : statement) {
+        if (inName) {
+            inName = c != u']';
+            result += !inName ? QString(quote) : c == quote ? QString(2, quote) : QString(c);
+        } else if (!inLiteral && c == u'[') {
+            inName = true;
+            result += quote;
+        } else {
+            inLiteral = inLiteral != (c == u'\'');
+            result += c;
+        }
+    }
+    return result;
+}
+
 EnvironmentHandle newEnvironment() {
     SQLHENV handle = SQL_NULL_HENV;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle))) {
@@ -127,6 +158,24 @@ Connection::Connection(const QString& connectionText) : environment_(newEnvironm
           SQL_HANDLE_DBC, handle, what);
     connection_.get_deleter().connected = true;
     getDataOnBound_ = readsBoundColumns(handle);
+    dbmsName_ = infoText(handle, SQL_DBMS_NAME);
+    const QString quote = infoText(handle, SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
+    if (quote.size() == 1) {
+        identifierQuote_ = quote.front();  // stays null where the driver quotes no names
+    }
+    if (dbmsName_ == QLatin1String("MariaDB") || dbmsName_ == QLatin1String("MySQL")) {
+        // Values spliced into statements are escaped by doubling their apostrophes; a
+        // backslash must stay an ordinary character, as on the other databases.
+        execute(
+            QStringLiteral("SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES')"));
+    }
+}
+
+QByteArray Connection::driverText(const QString& statement) const {
+    if (identifierQuote_.isNull()) {
+        return statement.toUtf8();
+    }
+    return withIdentifierQuote(statement, identifierQuote_).toUtf8();
 }
 
 StatementHandle Connection::newStatement(const QString& what) {
@@ -139,7 +188,7 @@ StatementHandle Connection::newStatement(const QString& what) {
 void Connection::execute(const QString& statement) {
     const QString what = QStringLiteral("\"%1\"").arg(statement);
     const StatementHandle handle = newStatement(what);
-    QByteArray text = statement.toUtf8();
+    QByteArray text = driverText(statement);
     const SQLRETURN rc = SQLExecDirect(handle.get(), sqlText(text), SQL_NTS);
     if (rc != SQL_NO_DATA) {
         check(rc, SQL_HANDLE_STMT, handle.get(), what);
@@ -149,7 +198,7 @@ void Connection::execute(const QString& statement) {
 Query Connection::query(const QString& statement) {
     const QString what = QStringLiteral("\"%1\"").arg(statement);
     Query result(newStatement(what), what, getDataOnBound_);
-    QByteArray text = statement.toUtf8();
+    QByteArray text = driverText(statement);
     check(SQLExecDirect(result.statement_.get(), sqlText(text), SQL_NTS), SQL_HANDLE_STMT,
           result.statement_.get(), what);
     result.describeColumns();

@@ -42,12 +42,19 @@ public:
     // Runs a query; the result must be given up before the connection.
     Query query(const QString& statement);
 
+    // The database product as the driver names it: "PostgreSQL", "MariaDB", "SQLite" ...
+    const QString& dbmsName() const { return dbmsName_; }
+
 private:
     StatementHandle newStatement(const QString& what);
+    // The statement as the driver reads it: [names] in the driver's identifier quote.
+    QByteArray driverText(const QString& statement) const;
 
     EnvironmentHandle environment_;
     ConnectionHandle connection_;
     bool getDataOnBound_ = false;
+    QString dbmsName_;
+    QChar identifierQuote_;
 };
 
 // A forward-only, read-only result.

@@ -196,7 +196,7 @@ TEST(ConcurrentWriters, EditorTransferAndRegistryToolLoseNoWriteTearNoFileLeaveN
                            QStringLiteral("registry.reg")}));
 }
 
-// ---- Two transfer programs on one machine ----------------------------------------------
+// ---- Two transfer programs on one database ---------------------------------------------
 
 namespace {
 
@@ -205,9 +205,20 @@ const QString kMarked = QStringLiteral(
     "select (select count(*) from Buchung where Bu_kz = 'B') + "
     "(select count(*) from Buchung where Bu_kz_kr = 'B')");
 
-std::unique_ptr<QProcess> startBookings() {
-    return start(QStringLiteral(PENDRA_TRANSFER),
-                 {QStringLiteral("--batch"), QStringLiteral("buchungen"), QStringLiteral("--yes")});
+// A bookings run on the machine, as its own workstation.
+std::unique_ptr<QProcess> startBookings(const DemoMachine& machine) {
+    QProcessEnvironment environment = withoutLeakCheck();
+    environment.insert(QStringLiteral("ODBCSYSINI"), machine.path(QStringLiteral("odbc")));
+    environment.insert(QStringLiteral("ODBCINI"), machine.path(QStringLiteral("odbc/odbc.ini")));
+    environment.insert(QStringLiteral("PENDRA_SYSTEM_ROOT"),
+                       machine.path(QStringLiteral("system")));
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
+    process->start(
+        QStringLiteral(PENDRA_TRANSFER),
+        {QStringLiteral("--batch"), QStringLiteral("buchungen"), QStringLiteral("--yes")});
+    process->closeWriteChannel();
+    return process;
 }
 
 // Puts a shell script in the place of DATEV's converter; the converter itself stays beside
@@ -235,6 +246,7 @@ QList<QByteArray> interfaceLines(const DemoMachine& machine) {
 }
 
 const QString kSecondRun = QStringLiteral("läuft bereits");
+const QString kOnTheDatabase = QStringLiteral("Ausspielung auf der Datenbank");
 
 // Ends the process of the pid in the file when the test ends, however it ends.
 struct KillOnExit {
@@ -252,11 +264,14 @@ struct KillOnExit {
 
 }  // namespace
 
-TEST(TwoTransferPrograms, StartedAtOnceOneRunsTheOtherEndsWithAMessageAndMarksNothing) {
+TEST(TwoTransferPrograms, TwoWorkstationsStartedAtOnceOneRunsTheOtherEndsAndMarksNothing) {
     const DemoMachine machine(DemoMachine::Data::Demo);
+    const DemoMachine workstation(machine);
     // A slower converter keeps the first run going while the second starts.
-    replaceConverter(machine, "sleep 0.3\nexec \"$0.echt\" \"$@\"\n");
-    const std::unique_ptr<QProcess> runs[] = {startBookings(), startBookings()};
+    for (const DemoMachine* m : {&machine, &workstation}) {
+        replaceConverter(*m, "sleep 0.3\nexec \"$0.echt\" \"$@\"\n");
+    }
+    const std::unique_ptr<QProcess> runs[] = {startBookings(machine), startBookings(workstation)};
     for (const auto& run : runs) {
         ASSERT_TRUE(run->waitForFinished(90000));
     }
@@ -273,14 +288,14 @@ TEST(TwoTransferPrograms, StartedAtOnceOneRunsTheOtherEndsWithAMessageAndMarksNo
     EXPECT_EQ(loser.exitCode(), 1);
     EXPECT_TRUE(loser.readAllStandardOutput().isEmpty());
     const QString& loserErr = errors[firstWon ? 1 : 0];
-    EXPECT_TRUE(loserErr.contains(kSecondRun) && loserErr.contains(machine.tmpFolder()))
+    EXPECT_TRUE(loserErr.contains(kSecondRun) && loserErr.contains(kOnTheDatabase))
         << loserErr.toStdString();
 
     // Each booking of the year went into one interface line and to the converter once.
     EXPECT_TRUE(winnerOut.contains(QStringLiteral("Es wurden insgesamt 440 Buchungssätze")))
         << winnerOut.toStdString();
-    EXPECT_EQ(machine.convertedRecords(), 440);
-    const QList<QByteArray> lines = interfaceLines(machine);
+    EXPECT_EQ((firstWon ? machine : workstation).convertedRecords(), 440);
+    const QList<QByteArray> lines = interfaceLines(machine) + interfaceLines(workstation);
     EXPECT_EQ(lines.size(), 440);
     EXPECT_EQ(std::set<QByteArray>(lines.begin(), lines.end()).size(),
               static_cast<std::size_t>(lines.size()));
@@ -288,6 +303,7 @@ TEST(TwoTransferPrograms, StartedAtOnceOneRunsTheOtherEndsWithAMessageAndMarksNo
 
 TEST(TwoTransferPrograms, TheWindowTellsOfTheOtherRunAndAKilledHolderBlocksNoLaterRun) {
     const DemoMachine machine(DemoMachine::Data::Demo);
+    const DemoMachine workstation(machine);  // the window runs here
     // The first converter started stays running until the test ends it, and so does the run
     // that started it; later ones convert.
     const KillOnExit converterEnds{machine.path(QStringLiteral("converter.pid"))};
@@ -295,7 +311,7 @@ TEST(TwoTransferPrograms, TheWindowTellsOfTheOtherRunAndAKilledHolderBlocksNoLat
     replaceConverter(machine, "[ -e \"" + pidFile +
                                   "\" ] && exec \"$0.echt\" \"$@\"\necho $$ > \"" + pidFile +
                                   "\"\nexec sleep 120\n");
-    const auto holder = startBookings();
+    const auto holder = startBookings(machine);
     const QDeadlineTimer deadline(60000);
     while (!QFile::exists(converterEnds.pidFile) && !deadline.hasExpired()) {
         QThread::msleep(20);
@@ -308,13 +324,15 @@ TEST(TwoTransferPrograms, TheWindowTellsOfTheOtherRunAndAKilledHolderBlocksNoLat
     transfer::StartForm form(messages);
     form.BwOutp_Click(0);
     ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_TRUE(messages.texts()[0].contains(kSecondRun)) << messages.texts()[0].toStdString();
+    EXPECT_TRUE(messages.texts()[0].contains(kSecondRun) &&
+                messages.texts()[0].contains(kOnTheDatabase))
+        << messages.texts()[0].toStdString();
     EXPECT_EQ(machine.rows(kMarked).value(0), marked);
 
     // The holder dies; the converter it started lives on but must not hold the lock.
     ::kill(static_cast<pid_t>(holder->processId()), SIGKILL);
     ASSERT_TRUE(holder->waitForFinished(10000));
-    const auto next = startBookings();
+    const auto next = startBookings(machine);
     ASSERT_TRUE(next->waitForFinished(90000));
     EXPECT_EQ(next->readAllStandardError(), QByteArray());
     EXPECT_TRUE(next->readAllStandardOutput().contains("abgewiesen"));

@@ -93,3 +93,14 @@ TEST(DataSource, TheWrittenSystemDataSourceOpensTheDatabaseAtDbq) {
               1);
     EXPECT_EQ(period, QStringLiteral("1;2026;26;0101;3112;"));
 }
+
+TEST(DataSource, ADataSourceOnADatabaseServerStaysAsItIs) {
+    const DemoMachine machine;
+    const QByteArray server = "[Pendra_DB]\nDriver=PostgreSQL\nServername=db.firma.local\n";
+    machine.writeFile(QStringLiteral("odbc/odbc.ini"), server);
+    ui::RecordingMessageSink messages;
+    setup::createDataSource(machine.path(QStringLiteral("Pendra")), messages);
+    EXPECT_EQ(machine.readFile(QStringLiteral("odbc/odbc.ini")), server);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("PostgreSQL")));
+}

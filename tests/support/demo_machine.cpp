@@ -3,38 +3,69 @@
 #include <QFile>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 #include <sqlite3.h>
 
 #include <stdexcept>
 
 namespace pendra::test {
 
+namespace {
+
+QString serverKind() {
+    return qEnvironmentVariable("PENDRA_TEST_DATABASE");
+}
+
+}  // namespace
+
 DemoMachine::DemoMachine(Data data) {
+    QStringList options;
+    if (data == Data::SchemaOnly) {
+        options.append(QStringLiteral("--schema-only"));
+    }
+    onServer_ = !serverKind().isEmpty();
+    if (onServer_) {
+        options += {QStringLiteral("--server"), serverKind()};
+    }
+    make(options);
+    if (!onServer_ && sqlite3_open(QFile::encodeName(database()).constData(), &db_) != SQLITE_OK) {
+        throw std::runtime_error("cannot open the demo database");
+    }
+    if (db_ != nullptr) {
+        sqlite3_busy_timeout(db_, 5000);
+    }
+}
+
+DemoMachine::DemoMachine(const DemoMachine& databaseOf) {
+    make({QStringLiteral("--database-of"), databaseOf.path()});
+}
+
+void DemoMachine::make(const QStringList& options) {
     if (!dir_.isValid()) {
         throw std::runtime_error("cannot create a temporary folder");
     }
-    QStringList args = {dir_.filePath(QStringLiteral("machine")), QStringLiteral("--tools"),
-                        QStringLiteral(PENDRA_TOOLS_DIR)};
-    if (data == Data::SchemaOnly) {
-        args.append(QStringLiteral("--schema-only"));
-    }
+    // A server run as root runs as its own system user, which must reach the machine.
+    ::chmod(QFile::encodeName(dir_.path()).constData(), 0711);
     QProcess make;
-    make.start(QStringLiteral(PENDRA_DEMO_DIR "/make-demo-machine"), args);
-    if (!make.waitForFinished(60000) || make.exitCode() != 0) {
+    make.start(QStringLiteral(PENDRA_DEMO_DIR "/make-demo-machine"),
+               QStringList{dir_.filePath(QStringLiteral("machine")), QStringLiteral("--tools"),
+                           QStringLiteral(PENDRA_TOOLS_DIR)} +
+                   options);
+    if (!make.waitForFinished(120000) || make.exitCode() != 0) {
         throw std::runtime_error("make-demo-machine failed: " +
                                  make.readAllStandardError().toStdString());
     }
     sysIni_.emplace("ODBCSYSINI", path(QStringLiteral("odbc")));
     ini_.emplace("ODBCINI", path(QStringLiteral("odbc/odbc.ini")));
     root_.emplace("PENDRA_SYSTEM_ROOT", path(QStringLiteral("system")));
-    if (sqlite3_open(QFile::encodeName(database()).constData(), &db_) != SQLITE_OK) {
-        throw std::runtime_error("cannot open the demo database");
-    }
-    sqlite3_busy_timeout(db_, 5000);
 }
 
 DemoMachine::~DemoMachine() {
     sqlite3_close(db_);
+    if (onServer_) {
+        QProcess::execute(path(QStringLiteral("stop-server")), {});
+    }
 }
 
 QString DemoMachine::path(const QString& relative) const {
@@ -42,7 +73,26 @@ QString DemoMachine::path(const QString& relative) const {
     return relative.isEmpty() ? machine : machine + QLatin1Char('/') + relative;
 }
 
+// The server's own client, through the script the demo machine wrote for it.
+QString DemoMachine::runSql(const QString& sql) const {
+    QProcess client;
+    client.start(path(QStringLiteral("run-sql")), {});
+    client.write(sql.toUtf8());
+    client.closeWriteChannel();
+    if (!client.waitForFinished(60000) || client.exitCode() != 0) {
+        throw std::runtime_error("SQL failed: " + client.readAllStandardError().toStdString());
+    }
+    return QString::fromUtf8(client.readAllStandardOutput());
+}
+
 void DemoMachine::exec(const QString& sql) const {
+    if (onServer_) {
+        runSql(sql);
+        return;
+    }
+    if (db_ == nullptr) {
+        throw std::runtime_error("SQL goes to the machine that made the database");
+    }
     char* error = nullptr;
     if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error != nullptr ? error : "unknown error";
@@ -52,6 +102,12 @@ void DemoMachine::exec(const QString& sql) const {
 }
 
 QStringList DemoMachine::rows(const QString& sql) const {
+    if (onServer_) {
+        return runSql(sql).split(u'\n', Qt::SkipEmptyParts);
+    }
+    if (db_ == nullptr) {
+        throw std::runtime_error("SQL goes to the machine that made the database");
+    }
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
         throw std::runtime_error(std::string("SQL failed: ") + sqlite3_errmsg(db_));

@@ -16,21 +16,24 @@ namespace pendra::test {
 // the accounting database behind the ODBC data source Pendra_db, the system root with the
 // Windows folder's Pendra.ini and the registry, the temporary folder and the DATEV folder with
 // the stand-ins for DATEV's programs. While it lives, ODBCSYSINI, ODBCINI and
-// PENDRA_SYSTEM_ROOT point at it.
+// PENDRA_SYSTEM_ROOT point at it. The books are a SQLite file, or, when the environment
+// variable PENDRA_TEST_DATABASE says "postgresql" or "mariadb", a server of that kind started
+// for the machine and stopped with it: the same tests run on every database.
 class DemoMachine {
 public:
     enum class Data { SchemaOnly, Demo };
 
     explicit DemoMachine(Data data = Data::SchemaOnly);
+    // A second workstation: a machine of its own on the other machine's database.
+    explicit DemoMachine(const DemoMachine& databaseOf);
     ~DemoMachine();
-    DemoMachine(const DemoMachine&) = delete;
     DemoMachine& operator=(const DemoMachine&) = delete;
 
     QString path(const QString& relative = {}) const;
     QString tmpFolder() const { return path(QStringLiteral("tmp")); }
     QString database() const { return path(QStringLiteral("Pendra_db.sqlite")); }
 
-    // Runs SQL straight on the database file, past ODBC, to set up and inspect a case.
+    // Runs SQL straight on the database, past ODBC, to set up and inspect a case.
     void exec(const QString& sql) const;
     // Rows of a query, each row's values joined by "|" (Null as "NULL").
     QStringList rows(const QString& sql) const;
@@ -41,7 +44,11 @@ public:
     void writeFile(const QString& relative, const QByteArray& contents) const;
 
 private:
+    void make(const QStringList& options);
+    QString runSql(const QString& sql) const;
+
     QTemporaryDir dir_;
+    bool onServer_ = false;
     sqlite3* db_ = nullptr;
     std::optional<ScopedEnv> sysIni_;
     std::optional<ScopedEnv> ini_;
