@@ -97,16 +97,18 @@ TEST(SetupEndToEnd, InstallsEverythingExportsThroughItsDataSourceAndRemovesItAll
     const Finished removed =
         runProgram(setup, {QStringLiteral("--unattended"), QStringLiteral("uninstall")});
     EXPECT_EQ(removed.exitCode, 0) << removed.output.toStdString();
-    // The books were changed by the export: they stay, told, and nothing else does.
+    // The books were changed by the export and the transfer program keeps its database lock
+    // beside them: they stay, told, and nothing else does.
     EXPECT_TRUE(
         removed.output.contains(QStringLiteral("pendra/pendra.mde wurde seit der "
                                                "Installation geändert und bleibt erhalten.")))
         << removed.output.toStdString();
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("pendra")});
-    EXPECT_EQ(QDir(folder + QStringLiteral("/pendra"))
-                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList{QStringLiteral("pendra.mde")});
+    EXPECT_EQ(
+        QDir(folder + QStringLiteral("/pendra"))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        (QStringList{QStringLiteral("pendra.mde"), QStringLiteral("pendra.mde-pendra-lock")}));
     EXPECT_FALSE(store.keyExists(kMaker).ok()) << "the maker key held nothing else";
     EXPECT_FALSE(QFile::exists(machine.path(QStringLiteral("Desktop/Pendra.desktop"))));
     EXPECT_FALSE(QFileInfo::exists(machine.path(QStringLiteral("share/applications/Pendra"))));
