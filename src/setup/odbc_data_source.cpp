@@ -113,6 +113,31 @@ QString serverDriverOfDataSource(const Library& library) {
     return name.contains(QLatin1String("sqlite"), Qt::CaseInsensitive) ? QString() : name;
 }
 
+// Whether the data source may be (re)written for this folder: never for the product key's
+// missing marker, never with a control character that would add lines of its own to the ODBC
+// configuration, and never over a data source that leads to a database server.
+bool mayRegister(const Library& library, const QString& installDir, ui::MessageSink& messages) {
+    if (!installDir.startsWith(QLatin1Char('/'))) {
+        return false;
+    }
+    if (hasControlCharacters(installDir)) {
+        messages.show(QStringLiteral("Der Installationsordner enthält einen Zeilenumbruch oder "
+                                     "ein Steuerzeichen; die Datenquelle Pendra_DB wird nicht "
+                                     "eingerichtet."),
+                      QStringLiteral("Fehler"), ui::Icon::Critical);
+        return false;
+    }
+    const QString serverDriver = serverDriverOfDataSource(library);
+    if (!serverDriver.isEmpty()) {
+        messages.show(QStringLiteral("Die Datenquelle Pendra_DB führt bereits zu einem "
+                                     "Datenbankserver (Treiber „%1“) und bleibt unverändert.")
+                          .arg(serverDriver),
+                      QStringLiteral("Pendra"), ui::Icon::Information);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QByteArray dataSourceAttributes(const QString& installDir) {
@@ -147,20 +172,7 @@ void createDataSource(const QString& installDir, ui::MessageSink& messages,
                       kCaption);
         return;
     }
-    if (hasControlCharacters(installDir)) {
-        // It would add lines of its own to the ODBC configuration.
-        messages.show(QStringLiteral("Der Installationsordner enthält einen Zeilenumbruch oder "
-                                     "ein Steuerzeichen; die Datenquelle Pendra_DB wird nicht "
-                                     "eingerichtet."),
-                      QStringLiteral("Fehler"), ui::Icon::Critical);
-        return;
-    }
-    const QString serverDriver = serverDriverOfDataSource(library);
-    if (!serverDriver.isEmpty()) {
-        messages.show(QStringLiteral("Die Datenquelle Pendra_DB führt bereits zu einem "
-                                     "Datenbankserver (Treiber „%1“) und bleibt unverändert.")
-                          .arg(serverDriver),
-                      QStringLiteral("Pendra"), ui::Icon::Information);
+    if (!mayRegister(library, installDir, messages)) {
         return;
     }
     const QByteArray attributes = dataSourceAttributes(installDir);
