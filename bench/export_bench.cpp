@@ -1,6 +1,8 @@
-// Measures ExportRecords on 100,000 bookings of one view against two floors measured in the
-// same run on the same view: the sqlite3 shell without ODBC, and unixODBC's isql through the
-// same data source (the cost of the ODBC driver itself). Prints the times and the ratios.
+// Measures ExportRecords on 100,000 bookings of one view against floors measured in the same
+// run on the same view: the sqlite3 shell without ODBC, and unixODBC's isql through the same
+// data source (the cost of the ODBC driver itself); then the same rows on a PostgreSQL demo
+// server against psql's \copy of the view, with the peak memory of an ExportRecords process
+// of its own. Prints the times, the ratios and the memory.
 //
 //   export_bench DEMO_DIR [ROWS]
 
@@ -10,11 +12,19 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -33,11 +43,97 @@ double bestSeconds(const std::function<void()>& run) {
     return best;
 }
 
+// ExportRecords of the whole view through the machine's data source; the rows it wrote.
+int exportView(const QString& machine) {
+    qputenv("ODBCSYSINI", QFile::encodeName(machine + QStringLiteral("/odbc")));
+    qputenv("ODBCINI", QFile::encodeName(machine + QStringLiteral("/odbc/odbc.ini")));
+    qputenv("PENDRA_SYSTEM_ROOT", QFile::encodeName(machine + QStringLiteral("/system")));
+    return pendra::transfer::DBConnect::ExportRecords(
+               QStringLiteral("Datev_kasse"), machine + QStringLiteral("/tmp/FIBU-BW.Kasse.txt"),
+               14, QString(), QStringLiteral(";"), pendra::transfer::DBConnect::Mode::NewFile)
+        .records;
+}
+
+struct ChildRun {
+    double seconds = 0;
+    long peakKilobytes = 0;
+};
+
+// One ExportRecords in a process of its own ("--export MACHINE"), so that its peak memory is
+// its own and not the benchmark's.
+ChildRun exportInChild(const QString& machine, int rows) {
+    const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+    const QByteArray dir = QFile::encodeName(machine);
+    const QByteArray count = QByteArray::number(rows);
+    std::vector<char*> argv = {const_cast<char*>(self.constData()), const_cast<char*>("--export"),
+                               const_cast<char*>(dir.constData()),
+                               const_cast<char*>(count.constData()), nullptr};
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self.constData(), nullptr, nullptr, argv.data(), environ) != 0) {
+        pendra::bench::quit(QStringLiteral("export_bench --export startet nicht"));
+    }
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        pendra::bench::quit(QStringLiteral("ExportRecords auf PostgreSQL schlug fehl"));
+    }
+    return {static_cast<double>(timer.nsecsElapsed()) / 1e9, usage.ru_maxrss};
+}
+
+// Stops the demo machine's server however the benchmark ends.
+struct ServerStop {
+    QString machine;
+    ~ServerStop() { QProcess::execute(machine + QStringLiteral("/stop-server"), {}); }
+};
+
+void postgresqlColumn(const QString& demo, int rows, const QTemporaryDir& dir) {
+    // The server runs as its own user, which must reach its folder below this one.
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
+                                          QFile::ExeGroup);
+    const QString machine = dir.filePath(QStringLiteral("postgresql"));
+    runTool(demo + QStringLiteral("/make-demo-machine"),
+            {machine, QStringLiteral("--schema-only"), QStringLiteral("--server"),
+             QStringLiteral("postgresql")},
+            {}, dir.filePath(QStringLiteral("make-postgresql.log")));
+    const ServerStop stop{machine};
+    const QString sql = machine + QStringLiteral("/run-sql");
+    runTool(sql, {},
+            "insert into buchung (kategorie, wert, sh, gegenkonto, beleg1, datum, konto, skbetr,"
+            " buchungstext, korrkz)"
+            " select 'kasse', (i % 100000) / 100.0 + 1, 'H', '4930', 'KB' || i,"
+            " make_date(2026, i % 12 + 1, i % 28 + 1), '1000', 0, 'Bürobedarf und Porto ' || i,"
+            " case when i % 1000 = 0 then 40 else 0 end from generate_series(1, " +
+                QByteArray::number(rows) + ") as i;\n",
+            dir.filePath(QStringLiteral("fill-postgresql.log")));
+    const QByteArray copy = "\\copy (select * from \"Datev_kasse\") to '" +
+                            QFile::encodeName(dir.filePath(QStringLiteral("copy.csv"))) + "' csv\n";
+    const double floor =
+        bestSeconds([&] { runTool(sql, {}, copy, dir.filePath(QStringLiteral("copy.log"))); });
+    ChildRun best{1e300, 0};
+    for (int i = 0; i < kRounds; ++i) {
+        const ChildRun run = exportInChild(machine, rows);
+        best = {std::min(best.seconds, run.seconds),
+                std::max(best.peakKilobytes, run.peakKilobytes)};
+    }
+    std::printf("\nPostgreSQL (psqlODBC, UseDeclareFetch=1, Fetch=1000):\n");
+    std::printf("psql \\copy:             %.3f s\n", floor);
+    std::printf("ExportRecords (Prozess): %.3f s, hoechstens %.1f MB belegt\n", best.seconds,
+                static_cast<double>(best.peakKilobytes) / 1024.0);
+    std::printf("ExportRecords / \\copy:  %.2f (Ziel: hoechstens 2; Speicher unter 32 MB)\n",
+                best.seconds / floor);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("--export")) {
+        return exportView(args[2]) == args[3].toInt() ? 0 : 1;
+    }
     if (args.size() < 2) {
         std::fprintf(stderr, "Aufruf: export_bench DEMO_ORDNER [ZEILEN]\n");
         return 2;
@@ -61,9 +157,6 @@ int main(int argc, char* argv[]) {
     runTool(QStringLiteral("sqlite3"), {database}, fill, dir.filePath(QStringLiteral("fill.log")));
 
     qputenv("ODBCSYSINI", QFile::encodeName(machine + QStringLiteral("/odbc")));
-    qputenv("ODBCINI", QFile::encodeName(machine + QStringLiteral("/odbc/odbc.ini")));
-    qputenv("PENDRA_SYSTEM_ROOT", QFile::encodeName(machine + QStringLiteral("/system")));
-
     const QByteArray select = "select * from [Datev_kasse]";
     const double shell = bestSeconds([&] {
         runTool(QStringLiteral("sqlite3"),
@@ -76,13 +169,7 @@ int main(int argc, char* argv[]) {
                 select + "\n", dir.filePath(QStringLiteral("isql.txt")));
     });
     int written = 0;
-    const double exportTime = bestSeconds([&] {
-        written =
-            pendra::transfer::DBConnect::ExportRecords(
-                QStringLiteral("Datev_kasse"), machine + QStringLiteral("/tmp/FIBU-BW.Kasse.txt"),
-                14, QString(), QStringLiteral(";"), pendra::transfer::DBConnect::Mode::NewFile)
-                .records;
-    });
+    const double exportTime = bestSeconds([&] { written = exportView(machine); });
     if (written != rows) {
         std::fprintf(stderr, "ExportRecords schrieb %d statt %d Zeilen\n", written, rows);
         return 1;
@@ -93,5 +180,6 @@ int main(int argc, char* argv[]) {
     std::printf("ExportRecords:          %.3f s\n", exportTime);
     std::printf("ExportRecords / isql:   %.2f (Ziel: hoechstens 0,7)\n", exportTime / isql);
     std::printf("ExportRecords / sqlite3: %.2f (Ziel: hoechstens 1,6)\n", exportTime / shell);
+    postgresqlColumn(args[1], rows, dir);
     return 0;
 }
