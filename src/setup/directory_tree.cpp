@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 #include "platform/unique_fd.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -65,6 +66,8 @@ bool isDotOrDotDot(const char* name) {
 struct TreeCopy {
     dev_t targetDevice = 0;
     ino_t targetInode = 0;
+    QString targetRoot;
+    const KeepExisting* keep = nullptr;
 };
 
 // A new entry under a name of its own in the target folder, removed again unless it is
@@ -237,7 +240,14 @@ int copyEntry(int source, const char* name, int target, const QString& targetPat
         return isTarget ? 0 : copySubfolder(source, name, target, targetPath, copy);
     }
     if (S_ISREG(entry.st_mode)) {
-        return copyFile(source, name, entry.st_mode, target, targetName(targetPath, name));
+        const QByteArray destination = targetName(targetPath, name);
+        const QString relative =
+            QDir(copy.targetRoot)
+                .relativeFilePath(platform::joinPath(targetPath, QFile::decodeName(destination)));
+        if (copy.keep != nullptr && *copy.keep && (*copy.keep)(relative)) {
+            return 0;
+        }
+        return copyFile(source, name, entry.st_mode, target, destination);
     }
     if (S_ISLNK(entry.st_mode)) {
         return copyLink(source, name, target, targetName(targetPath, name));
@@ -363,6 +373,10 @@ int CreateDirectoryPath(const QString& path) {
 }
 
 int CopyDirectoryTree(const QString& source, const QString& target) {
+    return CopyDirectoryTree(source, target, {});
+}
+
+int CopyDirectoryTree(const QString& source, const QString& target, const KeepExisting& keep) {
     const QString from = withoutTrailingSeparators(source);
     const QString to = withoutTrailingSeparators(target);
     if (const int error = CreateDirectoryPath(to)) {
@@ -384,7 +398,7 @@ int CopyDirectoryTree(const QString& source, const QString& target) {
         return errno;
     }
     return copyFolder(sourceFolder.get(), targetFolder.get(), targetPath,
-                      {targetInfo.st_dev, targetInfo.st_ino});
+                      {targetInfo.st_dev, targetInfo.st_ino, targetPath, &keep});
 }
 
 void replaceLink(const QString& path) {

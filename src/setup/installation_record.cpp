@@ -133,6 +133,21 @@ InstallationRecord InstallationRecord::beforeCopy(const QString& installFolder,
     return record;
 }
 
+bool InstallationRecord::keepsExisting(const QString& installFolder, const QString& mediumTree,
+                                       const QString& relative) {
+    const QString target = platform::joinPath(QDir::cleanPath(installFolder), relative);
+    const QString medium = platform::resolvePath(platform::joinPath(mediumTree, relative));
+    const QByteArray existing = fingerprintOf(AT_FDCWD, QFile::encodeName(target));
+    const auto recorded = files_.find(relative);
+    const bool ours = recorded != files_.end() && recorded->second.fingerprint == existing;
+    if (existing.isEmpty() || ours ||
+        existing == fingerprintOf(AT_FDCWD, QFile::encodeName(medium))) {
+        return false;
+    }
+    kept_.append(relative);
+    return true;
+}
+
 void InstallationRecord::afterCopy(const QString& installFolder, const QString& mediumTree) {
     const QString folder = QDir::cleanPath(installFolder);
     const UniqueFd top(::open(QFile::encodeName(folder).constData(), kFolderFlags));
@@ -142,6 +157,9 @@ void InstallationRecord::afterCopy(const QString& installFolder, const QString& 
     for (const QString& name : mediumEntries(mediumTree, QDir::Files)) {
         const QString target =
             QDir(folder).relativeFilePath(platform::resolvePath(platform::joinPath(folder, name)));
+        if (kept_.contains(target)) {
+            continue;
+        }
         const auto known = files_.find(target);
         if (known != files_.end() && known->second.kind == File::Kind::Settings) {
             continue;

@@ -21,6 +21,13 @@ public:
     // that do not exist yet, and whether the settings file is the installation's own. An
     // earlier installation's record of the same folder is carried on.
     static InstallationRecord beforeCopy(const QString& installFolder, const QString& mediumTree);
+    // Whether the copy leaves the existing file of that name (relative to the installation
+    // folder) as it is: it is neither the installation's own unchanged copy nor the medium's
+    // file, so it holds someone's work, such as the books kept by an earlier uninstall.
+    // Remembered, so that it is never recorded as a copy.
+    bool keepsExisting(const QString& installFolder, const QString& mediumTree,
+                       const QString& relative);
+    const QStringList& kept() const { return kept_; }
     // After the copy: the fingerprint of every file the medium's tree put there.
     void afterCopy(const QString& installFolder, const QString& mediumTree);
     // Writes the record as a new file (a link in its place is replaced). False on failure.
@@ -41,6 +48,7 @@ public:
 private:
     QStringList folders_;            // absolute, as made
     std::map<QString, File> files_;  // relative to the installation folder
+    QStringList kept_;               // relative, left as they were by this copy
 };
 
 // What stayed when an installation was taken away.

@@ -38,7 +38,14 @@ bool copyFiles(const QString& mediumFolder, const QString& folder, ui::MessageSi
                       kError, ui::Icon::Critical);
         return false;
     }
-    const int copied = CopyDirectoryTree(tree, folder);
+    const int copied = CopyDirectoryTree(tree, folder, [&](const QString& relative) {
+        return record.keepsExisting(folder, tree, relative);
+    });
+    for (const QString& kept : record.kept()) {
+        messages.show(QStringLiteral("Die Datei %1 ist bereits vorhanden und nicht die einer "
+                                     "früheren Installation; sie bleibt unverändert erhalten.")
+                          .arg(platform::joinPath(folder, kept)));
+    }
     record.afterCopy(folder, tree);
     if (!record.save(folder)) {
         messages.show(QStringLiteral("Die Liste der installierten Dateien kann nicht in %1 "

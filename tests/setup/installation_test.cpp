@@ -159,6 +159,14 @@ TEST(Uninstall, OnlyWhatTheInstallationMadeGoesAndTheRestStaysWithAMessage) {
     // The books changed since, a file of the user's and a copy replaced by a link stay.
     machine.box.writeFile(QStringLiteral("Programme/Pendra/pendra/pendra.mde"), "books");
     machine.box.writeFile(QStringLiteral("Programme/Pendra/Briefe/an.txt"), "mine");
+    // A reinstallation leaves the books as they are, and says so.
+    RecordingMessageSink again;
+    machine.install(again);
+    EXPECT_EQ(again.texts(), QStringList{QStringLiteral("Die Datei %1pendra/pendra.mde ist bereits "
+                                                        "vorhanden und nicht die einer früheren "
+                                                        "Installation; sie bleibt unverändert "
+                                                        "erhalten.")
+                                             .arg(machine.installDir)});
     QFile::remove(machine.installDir + QStringLiteral("Pendra.mde"));
     QFile::link(machine.box.path(QStringLiteral("medium/PendraProg/Pendra.mde")),
                 machine.installDir + QStringLiteral("Pendra.mde"));
