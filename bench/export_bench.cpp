@@ -60,7 +60,7 @@ struct ChildRun {
 };
 
 // One ExportRecords in a process of its own ("--export MACHINE"), so that its peak memory is
-// its own and not the benchmark's.
+// its own and not the benchmark's; seconds below 0 when it failed.
 ChildRun exportInChild(const QString& machine, int rows) {
     const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
     const QByteArray dir = QFile::encodeName(machine);
@@ -77,15 +77,29 @@ ChildRun exportInChild(const QString& machine, int rows) {
     int status = 0;
     rusage usage{};
     if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        pendra::bench::quit(QStringLiteral("ExportRecords auf PostgreSQL schlug fehl"));
+        return {-1, 0};
     }
     return {static_cast<double>(timer.nsecsElapsed()) / 1e9, usage.ru_maxrss};
 }
 
-// Stops the demo machine's server however the benchmark ends.
+// Stops the demo machine's server when the column is done, and before a failing tool ends
+// the benchmark.
 struct ServerStop {
     QString machine;
-    ~ServerStop() { QProcess::execute(machine + QStringLiteral("/stop-server"), {}); }
+    ~ServerStop() { stop(); }
+    void stop() const { QProcess::execute(machine + QStringLiteral("/stop-server"), {}); }
+    void run(const QString& program, const QByteArray& input, const QString& output) const {
+        QProcess process;
+        process.setStandardOutputFile(output);
+        process.start(program, {});
+        process.write(input);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(600000) || process.exitCode() != 0) {
+            stop();
+            pendra::bench::quit(program + QStringLiteral(": ") +
+                                QString::fromLocal8Bit(process.readAllStandardError()));
+        }
+    }
 };
 
 void postgresqlColumn(const QString& demo, int rows, const QTemporaryDir& dir) {
@@ -100,21 +114,25 @@ void postgresqlColumn(const QString& demo, int rows, const QTemporaryDir& dir) {
             {}, dir.filePath(QStringLiteral("make-postgresql.log")));
     const ServerStop stop{machine};
     const QString sql = machine + QStringLiteral("/run-sql");
-    runTool(sql, {},
-            "insert into buchung (kategorie, wert, sh, gegenkonto, beleg1, datum, konto, skbetr,"
-            " buchungstext, korrkz)"
-            " select 'kasse', (i % 100000) / 100.0 + 1, 'H', '4930', 'KB' || i,"
-            " make_date(2026, i % 12 + 1, i % 28 + 1), '1000', 0, 'Bürobedarf und Porto ' || i,"
-            " case when i % 1000 = 0 then 40 else 0 end from generate_series(1, " +
-                QByteArray::number(rows) + ") as i;\n",
-            dir.filePath(QStringLiteral("fill-postgresql.log")));
+    stop.run(sql,
+             "insert into buchung (kategorie, wert, sh, gegenkonto, beleg1, datum, konto, skbetr,"
+             " buchungstext, korrkz)"
+             " select 'kasse', (i % 100000) / 100.0 + 1, 'H', '4930', 'KB' || i,"
+             " make_date(2026, i % 12 + 1, i % 28 + 1), '1000', 0, 'Bürobedarf und Porto ' || i,"
+             " case when i % 1000 = 0 then 40 else 0 end from generate_series(1, " +
+                 QByteArray::number(rows) + ") as i;\n",
+             dir.filePath(QStringLiteral("fill-postgresql.log")));
     const QByteArray copy = "\\copy (select * from \"Datev_kasse\") to '" +
                             QFile::encodeName(dir.filePath(QStringLiteral("copy.csv"))) + "' csv\n";
     const double floor =
-        bestSeconds([&] { runTool(sql, {}, copy, dir.filePath(QStringLiteral("copy.log"))); });
+        bestSeconds([&] { stop.run(sql, copy, dir.filePath(QStringLiteral("copy.log"))); });
     ChildRun best{1e300, 0};
     for (int i = 0; i < kRounds; ++i) {
         const ChildRun run = exportInChild(machine, rows);
+        if (run.seconds < 0) {
+            stop.stop();
+            pendra::bench::quit(QStringLiteral("ExportRecords auf PostgreSQL schlug fehl"));
+        }
         best = {std::min(best.seconds, run.seconds),
                 std::max(best.peakKilobytes, run.peakKilobytes)};
     }
