@@ -2,10 +2,15 @@
 
 #include "platform/codepage.h"
 #include "platform/profile_names.h"
+#include "platform/system_folders.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 
 #include <windows.h>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace pendra::platform {
@@ -22,6 +27,47 @@ QByteArray profileText(const QString& text) {
 QByteArray profileFile(const QString& fileName) {
     return toAnsi(QDir::toNativeSeparators(fileName));
 }
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+// The system's profile functions do not serialise writers in different processes: under Wine,
+// two processes writing 500 keys each into one file at once kept 20 of them. A named mutex per
+// file, held around each write, does.
+class ProfileWriteLock {
+public:
+    explicit ProfileWriteLock(const QString& fileName) {
+        const QString path =
+            fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\'))
+                ? QFileInfo(fileName).absoluteFilePath()
+                : getWindowsDirectory(MAX_PATH) + QLatin1Char('/') + fileName;
+        const QByteArray name =
+            "pendra-profile-" + QCryptographicHash::hash(QDir::cleanPath(path).toLower().toUtf8(),
+                                                         QCryptographicHash::Sha1)
+                                    .toHex();
+        mutex_.reset(CreateMutexA(nullptr, FALSE, name.constData()));
+        if (mutex_) {
+            const DWORD waited = WaitForSingleObject(mutex_.get(), INFINITE);
+            // An abandoned mutex is ours as well: its holder ended without releasing it.
+            locked_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+        }
+    }
+    ~ProfileWriteLock() {
+        if (locked_) {
+            ReleaseMutex(mutex_.get());
+        }
+    }
+    ProfileWriteLock(const ProfileWriteLock&) = delete;
+    ProfileWriteLock& operator=(const ProfileWriteLock&) = delete;
+
+    bool isLocked() const { return locked_; }
+
+private:
+    UniqueHandle mutex_;
+    bool locked_ = false;
+};
 
 }  // namespace
 
@@ -48,6 +94,10 @@ bool writePrivateProfileString(const QString& section, const QString& key, const
                                const QString& fileName) {
     if (!fitsTheFile(section, key)) {
         return false;
+    }
+    const ProfileWriteLock lock(fileName);
+    if (!lock.isLocked()) {
+        return false;  // without the lock a second writer's change could be lost
     }
     return WritePrivateProfileStringA(profileText(section).constData(),
                                       profileText(key).constData(), profileText(value).constData(),
