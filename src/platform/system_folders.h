@@ -8,11 +8,13 @@ namespace pendra::platform {
 // and returns the empty text when the folder cannot be determined or does not fit, so callers
 // can report the failure.
 
-// The folder named by PENDRA_SYSTEM_ROOT; without that variable a per-user folder under the
-// XDG data home. A variable that is set but empty means no system root.
+// On Windows the drive of the Windows folder ("C:\"). Elsewhere the folder named by
+// PENDRA_SYSTEM_ROOT; without that variable a per-user folder under the XDG data home. A
+// variable that is set but empty means no system root.
 QString systemRoot();
 
-// <system root>/Windows: the folder of the settings file the transfer program reads.
+// The Windows folder: the system's own on Windows, elsewhere <system root>/Windows. The
+// settings file the transfer program reads lives there.
 QString getWindowsDirectory(int bufferSize);
 
 // The process's working directory.

@@ -1,4 +1,5 @@
 #include "platform/codepage.h"
+#include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

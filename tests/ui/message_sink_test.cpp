@@ -1,3 +1,4 @@
+#include "support/qt_printers.h"
 #include "ui/console_message_sink.h"
 #include "ui/qt_message_sink.h"
 #include "ui/recording_message_sink.h"

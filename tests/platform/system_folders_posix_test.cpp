@@ -9,20 +9,20 @@ using namespace pendra::platform;
 using pendra::test::Sandbox;
 using pendra::test::ScopedEnv;
 
-TEST(SystemFolders, TheWindowsFolderLiesInTheSystemRoot) {
+TEST(SystemFoldersPosix, TheWindowsFolderLiesInTheSystemRoot) {
     const Sandbox box;
     EXPECT_EQ(systemRoot(), box.systemRoot());
     EXPECT_EQ(getWindowsDirectory(255), box.windowsFolder());
 }
 
-TEST(SystemFolders, AFolderThatDoesNotFitTheBufferOrAnEmptyRootIsAFailure) {
+TEST(SystemFoldersPosix, AFolderThatDoesNotFitTheBufferOrAnEmptyRootIsAFailure) {
     const Sandbox box;
     EXPECT_EQ(getWindowsDirectory(static_cast<int>(box.windowsFolder().size())), QString());
     const ScopedEnv noRoot("PENDRA_SYSTEM_ROOT", QString());
     EXPECT_EQ(getWindowsDirectory(255), QString());
 }
 
-TEST(SystemFolders, WorkingAndTemporaryFolders) {
+TEST(SystemFoldersPosix, WorkingAndTemporaryFolders) {
     const Sandbox box;
     const QString old = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(box.path()));

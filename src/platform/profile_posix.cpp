@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 #include "platform/file_lock.h"
 #include "platform/paths.h"
+#include "platform/profile_names.h"
 #include "platform/system_folders.h"
 
 #include <QFile>
@@ -58,11 +59,6 @@ std::optional<KeyLine> keyLine(const QByteArray& line) {
         return std::nullopt;
     }
     return KeyLine{text.left(equals).trimmed(), text.mid(equals + 1)};
-}
-
-QString lineBreaksAsBlanks(QString text) {
-    return text.replace(QLatin1Char('\r'), QLatin1Char(' '))
-        .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 // A line break in a name matches the blank a write puts in its place.
@@ -194,15 +190,6 @@ void setKey(std::vector<Line>& lines, const QString& section, const QString& key
     }
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
                  Line{singleLine(key.trimmed()) + "=" + newValue, "\r\n"});
-}
-
-// Whether the names can be written so that a read finds them again: a "]" would end the
-// section name early, an "=" the key, and a key starting with "[" would read as a section.
-bool fitsTheFile(const QString& section, const QString& key) {
-    const QString sectionName = lineBreaksAsBlanks(section).trimmed();
-    const QString keyName = lineBreaksAsBlanks(key).trimmed();
-    return !sectionName.contains(QLatin1Char(']')) && !keyName.contains(QLatin1Char('=')) &&
-           !keyName.startsWith(QLatin1Char('['));
 }
 
 }  // namespace
