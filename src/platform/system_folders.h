@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace pendra::platform {
 
@@ -22,5 +23,9 @@ QString getCurrentDirectory(int bufferSize);
 
 // The folder for temporary files (honours TMPDIR).
 QString getTempPath(int bufferSize);
+
+// The home folders of the machine's users and of this process (HOME), cleaned of "." and
+// "..", links not resolved: folders an installer must never take as its own.
+QStringList homeFolders();
 
 }  // namespace pendra::platform

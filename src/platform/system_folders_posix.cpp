@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <pwd.h>
 #include <unistd.h>
 #include <array>
 #include <climits>
@@ -46,6 +47,24 @@ QString getCurrentDirectory(int bufferSize) {
 
 QString getTempPath(int bufferSize) {
     return fitting(QDir::tempPath(), bufferSize);
+}
+
+QStringList homeFolders() {
+    QStringList folders;
+    if (const QString home = qEnvironmentVariable("HOME"); !home.isEmpty()) {
+        folders.append(QDir::cleanPath(home));
+    }
+    std::array<char, 4096> buffer{};
+    passwd user{};
+    passwd* next = nullptr;
+    ::setpwent();
+    while (::getpwent_r(&user, buffer.data(), buffer.size(), &next) == 0) {
+        if (user.pw_dir != nullptr && *user.pw_dir != '\0') {
+            folders.append(QDir::cleanPath(QFile::decodeName(user.pw_dir)));
+        }
+    }
+    ::endpwent();
+    return folders;
 }
 
 }  // namespace pendra::platform

@@ -1,5 +1,7 @@
 #include "platform/system_folders.h"
 
+#include <QDir>
+
 #include "platform/codepage.h"
 
 #include <windows.h>
@@ -49,6 +51,11 @@ QString getTempPath(int bufferSize) {
     return folderFromSystem(bufferSize, [](char* buffer, UINT size) {
         return static_cast<UINT>(GetTempPathA(size, buffer));
     });
+}
+
+// The profile folder of the user running the program; other users' profiles are not listed.
+QStringList homeFolders() {
+    return {QDir::cleanPath(QDir::homePath())};
 }
 
 }  // namespace pendra::platform

@@ -1,6 +1,7 @@
 #include "setup/directory_tree.h"
 
 #include "platform/paths.h"
+#include "platform/system_folders.h"
 #include "platform/unique_fd.h"
 
 #include <QDir>
@@ -10,9 +11,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -291,19 +292,13 @@ bool holdsOrIs(const QByteArray& folder, const QByteArray& home) {
 // The root, a home folder of any user, or a folder that holds one.
 bool isProtected(const QByteArray& path) {
     const QByteArray folder = canonical(path);
-    if (folder == "/" || holdsOrIs(folder, qgetenv("HOME"))) {
+    if (folder == "/") {
         return true;
     }
-    bool found = false;
-    std::array<char, 4096> buffer{};
-    passwd user{};
-    passwd* next = nullptr;
-    ::setpwent();
-    while (!found && ::getpwent_r(&user, buffer.data(), buffer.size(), &next) == 0) {
-        found = user.pw_dir != nullptr && *user.pw_dir != '\0' && holdsOrIs(folder, user.pw_dir);
-    }
-    ::endpwent();
-    return found;
+    const QStringList homes = platform::homeFolders();
+    return std::any_of(homes.begin(), homes.end(), [&folder](const QString& home) {
+        return holdsOrIs(folder, QFile::encodeName(home));
+    });
 }
 
 bool removeContents(int folder, dev_t device);

@@ -1,12 +1,10 @@
 #include "setup/installation_folder.h"
 
+#include "platform/system_folders.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
-
-#include <pwd.h>
-
-#include <array>
 
 namespace pendra::setup {
 
@@ -26,20 +24,7 @@ const QStringList kKernelFolders = {QStringLiteral("/proc"), QStringLiteral("/sy
                                     QStringLiteral("/dev")};
 
 bool isHomeFolder(const QString& folder) {
-    if (folder == QDir::cleanPath(qEnvironmentVariable("HOME"))) {
-        return true;
-    }
-    bool found = false;
-    std::array<char, 4096> buffer{};
-    passwd user{};
-    passwd* next = nullptr;
-    ::setpwent();
-    while (!found && ::getpwent_r(&user, buffer.data(), buffer.size(), &next) == 0) {
-        found = user.pw_dir != nullptr && *user.pw_dir != '\0' &&
-                QDir::cleanPath(QFile::decodeName(user.pw_dir)) == folder;
-    }
-    ::endpwent();
-    return found;
+    return platform::homeFolders().contains(folder);
 }
 
 // "/lib", "/lib32", "/lib64", "/libx32" and their kind.
