@@ -27,3 +27,7 @@ if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   set(CMAKE_CROSSCOMPILING_EMULATOR
       "${PROJECT_SOURCE_DIR}/tests/support/wine-run;${PENDRA_WINE_PREFIX};${dll_folders}")
 endif()
+
+# GCC 12 at -O3 warns of overlapping copies inside std::string that cannot happen (its
+# known false positive); the Linux build at its own optimisation level does not see it.
+target_compile_options(pendra_build_options INTERFACE -Wno-restrict)

@@ -5,6 +5,7 @@
 #include "common/failure.h"
 #include "common/product_key.h"
 #include "platform/codepage.h"
+#include "platform/file_sync.h"
 #include "platform/paths.h"
 #include "platform/system_error_text.h"
 #include "transfer/InterfaceLineFormat.h"
@@ -13,10 +14,6 @@
 #include "transfer/value_text.h"
 
 #include <QFile>
-
-#include <unistd.h>
-
-#include <cerrno>
 
 namespace pendra::transfer::DBConnect {
 
@@ -90,8 +87,8 @@ public:
         if (!file_.flush()) {
             fail();
         }
-        if (::fsync(file_.handle()) != 0) {
-            fail(qt_error_string(errno));  // Qt knows nothing of a failed sync
+        if (const QString cause = platform::syncToDisk(file_); !cause.isEmpty()) {
+            fail(cause);
         }
     }
 

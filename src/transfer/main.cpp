@@ -1,5 +1,6 @@
 // pendra_transfer: the DATEV transfer program. Without arguments it opens its window; with
 // --batch it runs one export command on the command line.
+#include "platform/console.h"
 #include "transfer/cli/batch.h"
 #include "transfer/gui/StartForm.h"
 #include "ui/german_translation.h"
@@ -7,7 +8,6 @@
 
 #include <QApplication>
 
-#include <unistd.h>
 #include <iostream>
 
 namespace {
@@ -32,7 +32,8 @@ int main(int argc, char* argv[]) {
     }
     const QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pendra_transfer"));
-    return pendra::transfer::cli::run(QCoreApplication::arguments().mid(1),
-                                      {std::cout, std::cerr, std::cin, ::isatty(STDIN_FILENO) == 1,
-                                       ::isatty(STDERR_FILENO) == 1});
+    return pendra::transfer::cli::run(
+        QCoreApplication::arguments().mid(1),
+        {std::cout, std::cerr, std::cin, pendra::platform::inputIsTerminal(),
+         pendra::platform::errorIsTerminal()});
 }

@@ -1,32 +1,27 @@
 #include "transfer/odbc.h"
 
 #include "common/failure.h"
+#include "platform/odbc_text.h"
 
 #include <QStringList>
-
-#include <sqlext.h>
 
 #include <array>
 #include <utility>
 
 namespace pendra::transfer::odbc {
 
+namespace odbc_text = platform::odbc_text;
+
 namespace {
 
 QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
     QStringList parts;
     for (SQLSMALLINT record = 1;; ++record) {
-        std::array<SQLCHAR, 6> state{};
-        std::array<SQLCHAR, 1024> text{};
-        SQLINTEGER nativeError = 0;
-        SQLSMALLINT length = 0;
-        const SQLRETURN rc =
-            SQLGetDiagRec(handleType, handle, record, state.data(), &nativeError, text.data(),
-                          static_cast<SQLSMALLINT>(text.size()), &length);
-        if (!SQL_SUCCEEDED(rc)) {
+        QString text;
+        if (!SQL_SUCCEEDED(odbc_text::diagnosticText(handleType, handle, record, &text))) {
             break;
         }
-        parts.append(QString::fromUtf8(reinterpret_cast<const char*>(text.data())));
+        parts.append(text);
     }
     return parts.isEmpty() ? QStringLiteral("unbekannter Fehler") : parts.join(QLatin1String("; "));
 }
@@ -74,10 +69,6 @@ ValueKind kindOf(SQLSMALLINT sqlType) {
     }
 }
 
-SQLCHAR* sqlText(QByteArray& utf8) {
-    return reinterpret_cast<SQLCHAR*>(utf8.data());
-}
-
 // Whether SQLGetData may read a column that is bound: only then can a bound buffer that is
 // too short be completed.
 bool readsBoundColumns(SQLHDBC connection) {
@@ -85,15 +76,6 @@ bool readsBoundColumns(SQLHDBC connection) {
     const SQLRETURN rc =
         SQLGetInfo(connection, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr);
     return SQL_SUCCEEDED(rc) && (extensions & SQL_GD_BOUND) != 0;
-}
-
-QString infoText(SQLHDBC connection, SQLUSMALLINT info) {
-    std::array<SQLCHAR, 256> text{};
-    SQLSMALLINT length = 0;
-    const SQLRETURN rc =
-        SQLGetInfo(connection, info, text.data(), static_cast<SQLSMALLINT>(text.size()), &length);
-    return SQL_SUCCEEDED(rc) ? QString::fromUtf8(reinterpret_cast<const char*>(text.data()))
-                             : QString();
 }
 
 // The statements write names in square brackets, which no server driver accepts. Outside
@@ -152,14 +134,11 @@ Connection::Connection(const QString& connectionText) : environment_(newEnvironm
     check(SQLAllocHandle(SQL_HANDLE_DBC, environment_.get(), &handle), SQL_HANDLE_ENV,
           environment_.get(), what);
     connection_.reset(handle);
-    QByteArray text = connectionText.toUtf8();
-    check(SQLDriverConnect(handle, nullptr, sqlText(text), SQL_NTS, nullptr, 0, nullptr,
-                           SQL_DRIVER_NOPROMPT),
-          SQL_HANDLE_DBC, handle, what);
+    check(odbc_text::driverConnect(handle, connectionText), SQL_HANDLE_DBC, handle, what);
     connection_.get_deleter().connected = true;
     getDataOnBound_ = readsBoundColumns(handle);
-    dbmsName_ = infoText(handle, SQL_DBMS_NAME);
-    const QString quote = infoText(handle, SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
+    dbmsName_ = odbc_text::infoText(handle, SQL_DBMS_NAME);
+    const QString quote = odbc_text::infoText(handle, SQL_IDENTIFIER_QUOTE_CHAR).trimmed();
     if (quote.size() == 1) {
         identifierQuote_ = quote.front();  // stays null where the driver quotes no names
     }
@@ -171,11 +150,11 @@ Connection::Connection(const QString& connectionText) : environment_(newEnvironm
     }
 }
 
-QByteArray Connection::driverText(const QString& statement) const {
+QString Connection::driverText(const QString& statement) const {
     if (identifierQuote_.isNull()) {
-        return statement.toUtf8();
+        return statement;
     }
-    return withIdentifierQuote(statement, identifierQuote_).toUtf8();
+    return withIdentifierQuote(statement, identifierQuote_);
 }
 
 StatementHandle Connection::newStatement(const QString& what) {
@@ -188,8 +167,7 @@ StatementHandle Connection::newStatement(const QString& what) {
 void Connection::execute(const QString& statement) {
     const QString what = QStringLiteral("\"%1\"").arg(statement);
     const StatementHandle handle = newStatement(what);
-    QByteArray text = driverText(statement);
-    const SQLRETURN rc = SQLExecDirect(handle.get(), sqlText(text), SQL_NTS);
+    const SQLRETURN rc = odbc_text::execDirect(handle.get(), driverText(statement));
     if (rc != SQL_NO_DATA) {
         check(rc, SQL_HANDLE_STMT, handle.get(), what);
     }
@@ -198,8 +176,7 @@ void Connection::execute(const QString& statement) {
 Query Connection::query(const QString& statement) {
     const QString what = QStringLiteral("\"%1\"").arg(statement);
     Query result(newStatement(what), what, getDataOnBound_);
-    QByteArray text = driverText(statement);
-    check(SQLExecDirect(result.statement_.get(), sqlText(text), SQL_NTS), SQL_HANDLE_STMT,
+    check(odbc_text::execDirect(result.statement_.get(), driverText(statement)), SQL_HANDLE_STMT,
           result.statement_.get(), what);
     result.describeColumns();
     return result;
@@ -212,17 +189,11 @@ void Query::describeColumns() {
     SQLSMALLINT columns = 0;
     check(SQLNumResultCols(statement_.get(), &columns), SQL_HANDLE_STMT, statement_.get(), what_);
     for (SQLUSMALLINT i = 1; i <= columns; ++i) {
-        std::array<SQLCHAR, 256> name{};
-        SQLSMALLINT nameLength = 0;
+        QByteArray name;
         SQLSMALLINT type = 0;
-        SQLULEN size = 0;
-        SQLSMALLINT digits = 0;
-        SQLSMALLINT nullable = 0;
-        check(
-            SQLDescribeCol(statement_.get(), i, name.data(), static_cast<SQLSMALLINT>(name.size()),
-                           &nameLength, &type, &size, &digits, &nullable),
-            SQL_HANDLE_STMT, statement_.get(), what_);
-        names_.emplace_back(reinterpret_cast<const char*>(name.data()));
+        check(odbc_text::describeColumn(statement_.get(), i, &name, &type), SQL_HANDLE_STMT,
+              statement_.get(), what_);
+        names_.push_back(name);
         kinds_.push_back(kindOf(type));
     }
 }
@@ -236,7 +207,7 @@ void Query::bindColumns(int columns) {
     bound_.resize(static_cast<std::size_t>(columns));
     for (int i = 0; i < columns; ++i) {
         BoundColumn& column = bound_[static_cast<std::size_t>(i)];
-        check(SQLBindCol(statement_.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR,
+        check(SQLBindCol(statement_.get(), static_cast<SQLUSMALLINT>(i + 1), odbc_text::charType(),
                          column.buffer.data(), static_cast<SQLLEN>(column.buffer.size()),
                          &column.indicator),
               SQL_HANDLE_STMT, statement_.get(), what_);
@@ -272,7 +243,9 @@ void Query::takeBound(int column, Cell& cell) {
     if (cell.isNull) {
         cell.bytes.clear();
     } else {
-        cell.bytes.assign(bound.buffer.data(), static_cast<std::size_t>(bound.indicator));
+        cell.bytes.clear();
+        odbc_text::appendAsUtf8(bound.buffer.data(), static_cast<std::size_t>(bound.indicator),
+                                cell.bytes);
     }
 }
 
@@ -283,8 +256,9 @@ void Query::readCell(int column, Cell& cell) {
     const auto number = static_cast<SQLUSMALLINT>(column + 1);
     for (;;) {
         SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(statement_.get(), number, SQL_C_CHAR, buffer.data(),
-                                        static_cast<SQLLEN>(buffer.size()), &indicator);
+        const SQLRETURN rc =
+            SQLGetData(statement_.get(), number, odbc_text::charType(), buffer.data(),
+                       static_cast<SQLLEN>(buffer.size()), &indicator);
         if (rc == SQL_NO_DATA) {
             return;
         }
@@ -295,9 +269,10 @@ void Query::readCell(int column, Cell& cell) {
         }
         const bool truncated =
             indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(buffer.size());
+        // A cut value ends in the terminating null character, which is not part of it.
         const std::size_t chunk =
-            truncated ? buffer.size() - 1 : static_cast<std::size_t>(indicator);
-        cell.bytes.append(buffer.data(), chunk);
+            truncated ? buffer.size() - odbc_text::unitSize() : static_cast<std::size_t>(indicator);
+        odbc_text::appendAsUtf8(buffer.data(), chunk, cell.bytes);
         if (!truncated) {
             return;
         }

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include <sql.h>
+#include "platform/odbc_api.h"
 
 #include <array>
 #include <memory>
@@ -48,7 +48,7 @@ public:
 private:
     StatementHandle newStatement(const QString& what);
     // The statement as the driver reads it: [names] in the driver's identifier quote.
-    QByteArray driverText(const QString& statement) const;
+    QString driverText(const QString& statement) const;
 
     EnvironmentHandle environment_;
     ConnectionHandle connection_;

@@ -1,6 +1,7 @@
 #include "transfer/pending_handover.h"
 
 #include "common/failure.h"
+#include "platform/file_sync.h"
 #include "platform/paths.h"
 #include "platform/system_error_text.h"
 #include "transfer/DBConnect.h"
@@ -9,10 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
-
-#include <unistd.h>
-
-#include <cerrno>
 
 namespace pendra::transfer {
 
@@ -39,14 +36,13 @@ struct MarkerState {
 };
 
 // Writes and syncs the file; returns the cause when that fails, otherwise the empty text.
-// Qt knows nothing of a failed sync or rename: their cause is the system's error.
 QString writeSynced(const QString& path, const QByteArray& contents) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(contents) != contents.size() || !file.flush()) {
         return file.errorString();
     }
-    return ::fsync(file.handle()) == 0 ? QString() : qt_error_string(errno);
+    return platform::syncToDisk(file);
 }
 
 // Replaced whole and synced, so that a crash leaves the old or the new state.
@@ -62,9 +58,8 @@ void writeMarker(const QString& path, const MarkerState& state) {
     const QByteArray contents = (lines.join(u'\n') + u'\n').toUtf8();
     const QString temporary = path + QStringLiteral(".neu");
     QString cause = writeSynced(temporary, contents);
-    if (cause.isEmpty() && ::rename(QFile::encodeName(temporary).constData(),
-                                    QFile::encodeName(path).constData()) != 0) {
-        cause = qt_error_string(errno);
+    if (cause.isEmpty()) {
+        cause = platform::renameReplacing(temporary, path);
     }
     if (!cause.isEmpty()) {
         QFile::remove(temporary);

@@ -1,0 +1,15 @@
+#include "platform/console.h"
+
+#include <unistd.h>
+
+namespace pendra::platform {
+
+bool inputIsTerminal() {
+    return ::isatty(STDIN_FILENO) == 1;
+}
+
+bool errorIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
+}  // namespace pendra::platform
