@@ -8,8 +8,10 @@
 
 using namespace pendra;
 using namespace pendra::common;
+using pendra::test::readBytes;
 using pendra::test::Sandbox;
 using pendra::test::ScopedEnv;
+using pendra::test::writeBytes;
 
 namespace {
 
@@ -20,7 +22,8 @@ const QString kNotFound =
 
 TEST(ReadIniValue, TheBareNameIsRewrittenToTheWindowsFolderInTheCallersVariable) {
     const Sandbox box;
-    box.writeFile(QStringLiteral("system/Windows/Pendra.ini"), "[tmp_Path]\r\ntmp=/var/tmp\r\n");
+    writeBytes(box.windowsFolder() + QStringLiteral("/Pendra.ini"),
+               "[tmp_Path]\r\ntmp=/var/tmp\r\n");
     ui::RecordingMessageSink messages;
     QString file = QStringLiteral("Pendra.ini");
 
@@ -33,7 +36,8 @@ TEST(ReadIniValue, TheBareNameIsRewrittenToTheWindowsFolderInTheCallersVariable)
 
 TEST(ReadIniValue, TheNameInOtherCaseIsNotRewrittenButTheProfileReadFindsItInTheWindowsFolder) {
     const Sandbox box;
-    box.writeFile(QStringLiteral("system/Windows/Pendra.ini"), "[tmp_Path]\r\ntmp=/var/tmp\r\n");
+    writeBytes(box.windowsFolder() + QStringLiteral("/Pendra.ini"),
+               "[tmp_Path]\r\ntmp=/var/tmp\r\n");
     box.writeFile(QStringLiteral("pendra.ini"), "[tmp_Path]\r\ntmp=/working/folder\r\n");
     const QString old = QDir::currentPath();
     QDir::setCurrent(box.path());
@@ -51,7 +55,7 @@ TEST(ReadIniValue, TheNameInOtherCaseIsNotRewrittenButTheProfileReadFindsItInThe
 
 TEST(ReadIniValue, AnEmptyValueAMissingKeyAndAMissingFileShowTheOneFixedMessage) {
     const Sandbox box;
-    box.writeFile(QStringLiteral("system/Windows/Pendra.ini"), "[tmp_Path]\r\ntmp=\r\n");
+    writeBytes(box.windowsFolder() + QStringLiteral("/Pendra.ini"), "[tmp_Path]\r\ntmp=\r\n");
     ui::RecordingMessageSink messages;
     QString file = QStringLiteral("Pendra.ini");
     EXPECT_EQ(common::PrivateProfile::ReadIniValue(messages, QStringLiteral("tmp_Path"),
@@ -72,8 +76,8 @@ TEST(ReadIniValue, AnEmptyValueAMissingKeyAndAMissingFileShowTheOneFixedMessage)
 TEST(ReadIniValue, SectionsMatchInAnyCaseAndLongValuesAreCutTo254) {
     const Sandbox box;
     const QByteArray longValue(300, 'x');
-    box.writeFile(QStringLiteral("system/Windows/Pendra.ini"),
-                  "[Datev]\r\ndatev=/opt/Datev\r\n[Pendra_Path]\r\nPendra=" + longValue + "\r\n");
+    writeBytes(box.windowsFolder() + QStringLiteral("/Pendra.ini"),
+               "[Datev]\r\ndatev=/opt/Datev\r\n[Pendra_Path]\r\nPendra=" + longValue + "\r\n");
     ui::RecordingMessageSink messages;
     QString file = QStringLiteral("Pendra.ini");
     EXPECT_EQ(common::PrivateProfile::ReadIniValue(messages, QStringLiteral("DATEV"),

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace pendra::platform;
+using pendra::test::readBytes;
 using pendra::test::Sandbox;
+using pendra::test::writeBytes;
 
 namespace {
 
@@ -190,7 +192,7 @@ TEST(Profile, AFileNamedWithoutAFolderIsTheWindowsFoldersFile) {
     QDir().mkpath(box.windowsFolder());
     ASSERT_TRUE(writePrivateProfileString(QStringLiteral("s"), QStringLiteral("k"),
                                           QStringLiteral("v"), QStringLiteral("nur-name.ini")));
-    EXPECT_EQ(box.readFile(QStringLiteral("system/Windows/nur-name.ini")), "[s]\r\nk=v\r\n");
+    EXPECT_EQ(readBytes(box.windowsFolder() + QStringLiteral("/nur-name.ini")), "[s]\r\nk=v\r\n");
     EXPECT_FALSE(QFile::exists(QStringLiteral("nur-name.ini")));
     EXPECT_EQ(getPrivateProfileString(QStringLiteral("S"), QStringLiteral("K"), QString(), 255,
                                       QStringLiteral("NUR-NAME.INI")),

@@ -6,9 +6,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <optional>
-
-struct sqlite3;
 
 namespace pendra::test {
 
@@ -32,6 +31,8 @@ public:
     QString path(const QString& relative = {}) const;
     QString tmpFolder() const { return path(QStringLiteral("tmp")); }
     QString database() const { return path(QStringLiteral("Pendra_db.sqlite")); }
+    // The folder of the machine's Pendra.ini, the Windows folder.
+    QString windowsFolder() const;
 
     // Runs SQL straight on the database, past ODBC, to set up and inspect a case.
     void exec(const QString& sql) const;
@@ -44,12 +45,15 @@ public:
     void writeFile(const QString& relative, const QByteArray& contents) const;
 
 private:
+    // The open database the test's own SQL goes to.
+    struct Books;
+
     void make(const QStringList& options);
     QString runSql(const QString& sql) const;
 
     QTemporaryDir dir_;
     bool onServer_ = false;
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<Books> books_;
     std::optional<ScopedEnv> sysIni_;
     std::optional<ScopedEnv> ini_;
     std::optional<ScopedEnv> root_;

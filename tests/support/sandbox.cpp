@@ -23,14 +23,6 @@ ScopedEnv::~ScopedEnv() {
     }
 }
 
-Sandbox::Sandbox() {
-    if (!dir_.isValid()) {
-        throw std::runtime_error("cannot create a temporary folder");
-    }
-    QDir().mkpath(windowsFolder());
-    root_.emplace("PENDRA_SYSTEM_ROOT", systemRoot());
-}
-
 QString Sandbox::path(const QString& relative) const {
     return relative.isEmpty() ? dir_.path() : dir_.filePath(relative);
 }

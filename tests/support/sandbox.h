@@ -28,14 +28,19 @@ private:
 };
 
 // A temporary folder of its own for one test, with a system root inside it that
-// PENDRA_SYSTEM_ROOT points to while the sandbox lives. Everything is removed afterwards.
+// PENDRA_SYSTEM_ROOT points to while the sandbox lives. Everything is removed afterwards. On
+// Windows the machine's own Windows folder and registry serve, cleared of the suite's
+// settings before and after.
 class Sandbox {
 public:
     Sandbox();
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
 
     QString path(const QString& relative = {}) const;
     QString systemRoot() const { return path(QStringLiteral("system")); }
-    QString windowsFolder() const { return path(QStringLiteral("system/Windows")); }
+    QString windowsFolder() const;
 
     // Writes raw bytes, creating the folders above the file.
     void writeFile(const QString& relative, const QByteArray& contents) const;

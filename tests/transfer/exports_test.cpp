@@ -18,7 +18,9 @@
 using namespace pendra;
 using namespace pendra::transfer;
 using pendra::test::DemoMachine;
+using pendra::test::readBytes;
 using pendra::test::ScopedEnv;
+using pendra::test::writeBytes;
 
 namespace {
 
@@ -231,7 +233,7 @@ TEST(BookingsCommand, TheWholeDemoYearGoesOutOnceWithCountsMatchingTheFiles) {
 TEST(BookingsCommand, MissingSettingsAreReportedAndNothingIsWritten) {
     const DemoMachine machine;
     addSmallYear(machine);
-    const QByteArray ini = machine.readFile(QStringLiteral("system/Windows/Pendra.ini"));
+    const QByteArray ini = readBytes(machine.windowsFolder() + QStringLiteral("/Pendra.ini"));
     const QByteArray datev = "datev=" + machine.path(QStringLiteral("Datev")).toUtf8();
     const QByteArray tmp = "tmp=" + machine.path(QStringLiteral("tmp")).toUtf8();
     const QByteArray app = "Pendra=" + machine.path(QStringLiteral("Pendra/")).toUtf8();
@@ -255,7 +257,7 @@ TEST(BookingsCommand, MissingSettingsAreReportedAndNothingIsWritten) {
     for (const auto& c : cases) {
         QByteArray changed = ini;
         changed.replace(c.removed, c.removed.left(c.removed.indexOf('=') + 1));
-        machine.writeFile(QStringLiteral("system/Windows/Pendra.ini"), changed);
+        writeBytes(machine.windowsFolder() + QStringLiteral("/Pendra.ini"), changed);
         Recorded run;
         bookingsCommand(run.command);
         EXPECT_EQ(run.messages.texts(), c.messages);
@@ -360,9 +362,9 @@ TEST(MasterDataCommand, ExportsNewAndChangedPartnersOnceAndStartsDatev) {
 
 TEST(MasterDataCommand, MissingTemporaryFolderIsReportedInOneMessage) {
     const DemoMachine machine;
-    QByteArray ini = machine.readFile(QStringLiteral("system/Windows/Pendra.ini"));
+    QByteArray ini = readBytes(machine.windowsFolder() + QStringLiteral("/Pendra.ini"));
     ini.replace("tmp=" + machine.tmpFolder().toUtf8(), "tmp=");
-    machine.writeFile(QStringLiteral("system/Windows/Pendra.ini"), ini);
+    writeBytes(machine.windowsFolder() + QStringLiteral("/Pendra.ini"), ini);
     Recorded run;
     masterDataCommand(run.command);
     EXPECT_EQ(
@@ -528,8 +530,9 @@ TEST(RunDamo, WaitsForASlowConverterWithoutBusyingTheProcessor) {
 
 TEST(RunDamo, MissingDatevFolderOrProgramIsReportedNotIgnored) {
     const DemoMachine machine;
-    QByteArray ini = machine.readFile(QStringLiteral("system/Windows/Pendra.ini"));
-    machine.writeFile(QStringLiteral("system/Windows/Pendra.ini"), "[tmp_Path]\r\ntmp=/tmp\r\n");
+    QByteArray ini = readBytes(machine.windowsFolder() + QStringLiteral("/Pendra.ini"));
+    writeBytes(machine.windowsFolder() + QStringLiteral("/Pendra.ini"),
+               "[tmp_Path]\r\ntmp=/tmp\r\n");
     Recorded putSelf;
     RunDamo::RunPutSelf(putSelf.command, QStringLiteral("x.txt"), QStringLiteral("FBOP"));
     EXPECT_TRUE(putSelf.command.stopped());
@@ -548,7 +551,7 @@ TEST(RunDamo, MissingDatevFolderOrProgramIsReportedNotIgnored) {
             kIniMissing, QStringLiteral("Datev_Path in der {windir}\\Pendra.ini nicht gefunden"),
             QStringLiteral("Bitte eintragen:[DATEV] und datev={Pfad der Datev-Programme}")}));
 
-    machine.writeFile(QStringLiteral("system/Windows/Pendra.ini"), ini);
+    writeBytes(machine.windowsFolder() + QStringLiteral("/Pendra.ini"), ini);
     QFile::remove(machine.path(QStringLiteral("Datev/damo32.exe")));
     Recorded missing;
     EXPECT_THROW(RunDamo::RunConverter(missing.command, QStringLiteral("/tmp/x"),
