@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system_handle.h"
+
 #include <QString>
 
 namespace pendra::platform {
@@ -15,10 +17,10 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    bool isLocked() const { return fd_ >= 0; }
+    bool isLocked() const { return handle_.isValid(); }
 
 private:
-    int fd_ = -1;
+    SystemHandle handle_;
 };
 
 // Replaces the file's contents atomically: a sibling temporary file is written, synced and

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -59,6 +60,10 @@ quint64 startTimeOf(const QString& id) {
 }
 
 }  // namespace
+
+uint currentUser() {
+    return ::geteuid();
+}
 
 quint64 processStartTime(qint64 id) {
     return startTimeOf(QString::number(id));

@@ -5,6 +5,9 @@
 
 namespace pendra::platform {
 
+// The file of the program this process runs.
+QString runningProgramPath();
+
 // The program a name stands for. A name with a folder is resolved as it is; a bare name is
 // looked for, letter case aside, in the folder of the running program, the working folder,
 // the Windows folder of the system root and then the folders of PATH. Empty when no

@@ -25,14 +25,17 @@ QString executableIn(const QString& folder, const QString& name) {
 }
 
 QStringList searchFolders() {
-    QStringList folders = {
-        QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath(),
-        QDir::currentPath(), getWindowsDirectory(PATH_MAX)};
+    QStringList folders = {QFileInfo(runningProgramPath()).absolutePath(), QDir::currentPath(),
+                           getWindowsDirectory(PATH_MAX)};
     folders += qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
     return folders;
 }
 
 }  // namespace
+
+QString runningProgramPath() {
+    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+}
 
 QString findProgram(const QString& name) {
     if (name.isEmpty()) {

@@ -41,10 +41,12 @@ struct RegResult {
 // separated by backslashes; key and value names match without regard to case and keep the
 // case they were created with. Every call reads the file afresh; writes replace it
 // atomically under an advisory lock. A damaged file is reported, never overwritten.
+// On Windows the store is the registry itself, and `file` names the key below
+// HKEY_LOCAL_MACHINE that holds the store's keys: "HKEY_LOCAL_MACHINE" for the machine's own.
 class RegistryStore {
 public:
     explicit RegistryStore(QString file);
-    // The store of the machine: <system root>/registry.reg.
+    // The store of the machine: <system root>/registry.reg; on Windows its registry.
     static RegistryStore system();
 
     const QString& file() const { return file_; }

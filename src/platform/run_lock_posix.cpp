@@ -37,25 +37,27 @@ QString lastSystemError() {
 }  // namespace
 
 RunLock::RunLock(const QString& name) {
-    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    SystemHandle socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket.isValid()) {
         error_ = lastSystemError();
         return;
     }
     socklen_t length = 0;
     const sockaddr_un address = abstractAddress(name, &length);
-    if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+    if (::bind(static_cast<int>(socket.get()), reinterpret_cast<const sockaddr*>(&address),
+               length) != 0) {
         heldElsewhere_ = errno == EADDRINUSE;
         if (!heldElsewhere_) {
             error_ = lastSystemError();
         }
         return;
     }
-    fd_ = std::move(socket);
+    handle_ = std::move(socket);
 }
 
 FileRunLock::FileRunLock(const QString& path) {
-    UniqueFd file(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    SystemHandle file(
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (!file.isValid()) {
         error_ = lastSystemError();
         return;
@@ -63,14 +65,14 @@ FileRunLock::FileRunLock(const QString& path) {
     struct flock range {};
     range.l_type = F_WRLCK;
     range.l_whence = SEEK_SET;
-    if (::fcntl(file.get(), F_OFD_SETLK, &range) != 0) {
+    if (::fcntl(static_cast<int>(file.get()), F_OFD_SETLK, &range) != 0) {
         heldElsewhere_ = errno == EAGAIN || errno == EACCES;
         if (!heldElsewhere_) {
             error_ = lastSystemError();
         }
         return;
     }
-    fd_ = std::move(file);
+    handle_ = std::move(file);
 }
 
 }  // namespace pendra::platform

@@ -2,17 +2,13 @@
 
 #include "platform/paths.h"
 #include "platform/process_list.h"
+#include "platform/process_wait.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 
-#include <poll.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -29,29 +25,27 @@ int timeoutOf(const std::optional<std::chrono::milliseconds>& limit) {
     return limit ? static_cast<int>(limit->count()) : -1;
 }
 
-// Waits for a process that is not our child through a descriptor of it.
+// A process gone between the lookup and the wait has ended, which is what we wait for.
 int awaitProcess(qint64 id, const std::optional<std::chrono::milliseconds>& limit) {
-    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(id), 0));
-    if (fd < 0) {
-        // Gone between the lookup and the opening: it has ended, which is what we wait for.
-        return errno == ESRCH ? kInstallerEnded : kAwaitedNotOpened;
+    switch (platform::waitForProcessEnd(id, limit)) {
+        case platform::ProcessEnd::Ended:
+            return kInstallerEnded;
+        case platform::ProcessEnd::TimedOut:
+            return kWaitTimedOut;
+        case platform::ProcessEnd::NotOpened:
+            break;
     }
-    pollfd entry{fd, POLLIN, 0};
-    int ready = 0;
-    do {
-        ready = ::poll(&entry, 1, timeoutOf(limit));
-    } while (ready < 0 && errno == EINTR);
-    ::close(fd);
-    return ready == 0 ? kWaitTimedOut : kInstallerEnded;
+    return kAwaitedNotOpened;
 }
 
 // A process of the awaited name that this program's own user started after the installer:
 // one of someone else's, or an older one, is not what the installer handed over to.
 qint64 findHandOver(const QString& name, quint64 installerStart) {
     constexpr std::size_t kTaskTableSize = 256;
+    const uint me = platform::currentUser();
     for (const auto& process : platform::runningProcesses(kTaskTableSize)) {
-        if (process.programName.compare(name, Qt::CaseInsensitive) == 0 &&
-            process.owner == ::geteuid() && process.startedAt >= installerStart) {
+        if (process.programName.compare(name, Qt::CaseInsensitive) == 0 && process.owner == me &&
+            process.startedAt >= installerStart) {
             return process.id;
         }
     }

@@ -1,8 +1,10 @@
 // setup: the wizard that installs the accounting application and its components, or removes
 // them. With arguments it runs without a window (setup --help).
+#include "platform/sockets.h"
 #include "setup/SetupContext.h"
 #include "setup/cli/unattended.h"
 #include "setup/gui/Frame.h"
+#include "ui/console_message_sink.h"
 #include "ui/german_translation.h"
 #include "ui/qt_message_sink.h"
 
@@ -12,6 +14,8 @@
 
 namespace {
 
+const QString kSocketsFailed = QStringLiteral("Fehler beim Initialisieren der Windows-Sockets.");
+
 int runWindow(int argc, char** argv) {
     QApplication app(argc, argv);
     // No display name: Qt would append it to every window title.
@@ -19,6 +23,10 @@ int runWindow(int argc, char** argv) {
     pendra::ui::installGermanTranslation(app);
 
     pendra::ui::QtMessageSink messages(QStringLiteral("PENDRA Setup"));
+    if (!pendra::platform::startSockets()) {
+        messages.show(kSocketsFailed, {}, pendra::ui::Icon::Warning);
+        return 1;
+    }
     pendra::setup::SetupContext context{
         messages, pendra::setup::sourceDirectoryOf(QCoreApplication::applicationFilePath()), {}};
     pendra::setup::Frame frame(context);
@@ -35,5 +43,11 @@ int main(int argc, char** argv) {
     }
     const QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("setup"));
+    if (!pendra::platform::startSockets()) {
+        pendra::ui::ConsoleMessageSink messages(std::cerr, std::cin,
+                                                pendra::ui::ConsoleMessageSink::Input::None, false);
+        messages.show(kSocketsFailed);
+        return pendra::setup::cli::Failed;
+    }
     return pendra::setup::cli::run(QCoreApplication::arguments().mid(1), {std::cout, std::cerr});
 }

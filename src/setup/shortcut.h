@@ -4,9 +4,8 @@
 
 namespace pendra::setup {
 
-// Writes a Desktop Entry for the target where the shortcut file is named, with ".desktop" in
-// place of ".lnk": Name = description, Exec = target and arguments, Path = working folder,
-// Icon = icon file. An existing entry is replaced. 1 when it was written, else 0.
+// Saves a shortcut to the target under the shortcut file's name, as the platform keeps
+// shortcuts (platform/shortcut.h). An existing one is replaced. 1 when it was saved, else 0.
 int CreateShortcut(const QString& targetPath, const QString& shortcutPath,
                    const QString& description, const QString& arguments,
                    const QString& workingDirectory, const QString& iconFile, int iconIndex);

@@ -1,0 +1,46 @@
+#include "platform/file_lock.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+
+#include <windows.h>
+
+namespace pendra::platform {
+
+namespace {
+
+// A folder cannot be locked as a file can; a mutex named after the folder's path, letter case
+// aside as the file system sees it, serialises the writers of one machine instead.
+std::wstring mutexName(const QString& folder) {
+    const QString path =
+        QDir::cleanPath(
+            QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).absoluteFilePath())
+            .toLower();
+    const QByteArray digest =
+        QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return (QStringLiteral("pendra-folder-lock-") + QLatin1String(digest)).toStdWString();
+}
+
+}  // namespace
+
+FolderLock::FolderLock(const QString& folder) {
+    SystemHandle mutex =
+        SystemHandle::adopt(CreateMutexW(nullptr, FALSE, mutexName(folder).c_str()));
+    if (!mutex.isValid()) {
+        return;
+    }
+    const DWORD waited = WaitForSingleObject(mutex.pointer(), INFINITE);
+    // An abandoned mutex is ours as well: its holder ended without releasing it.
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+        handle_ = std::move(mutex);
+    }
+}
+
+FolderLock::~FolderLock() {
+    if (handle_.isValid()) {
+        ReleaseMutex(handle_.pointer());
+    }
+}
+
+}  // namespace pendra::platform

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace pendra::platform {
+
+// The system's ODBC installer library, loaded at run time and kept for the object's lifetime:
+// odbccp32.dll from the system folder on Windows, unixODBC's libodbcinst elsewhere. Texts are
+// in the code page the library takes (Windows-1252 on Windows, the local one elsewhere).
+class OdbcInstaller {
+public:
+    // Loads the library of that file name instead of the system's, when one is given.
+    explicit OdbcInstaller(const char* library = nullptr);
+
+    bool isLoaded() const { return library_ != nullptr; }
+    // The file the library was loaded from; the name asked for when the system does not say.
+    QString path() const;
+    // Whether the library offers SQLConfigDataSource.
+    bool offersConfigDataSource() const;
+
+    // SQLConfigDataSource with no window and ODBC_ADD_SYS_DSN: the driver's setup routine
+    // creates the system data source from the NUL-separated attribute list. Whether it did.
+    bool addSystemDataSource(const char* driver, const QByteArray& attributes) const;
+    // Registers the system data source for the driver (SQLWriteDSNToIni), for a driver without
+    // a setup routine; whether it did. Its entries follow with setSystemDataSourceValue().
+    bool writeSystemDataSource(const char* dataSource, const char* driver) const;
+    void setSystemDataSourceValue(const char* dataSource, const char* name,
+                                  const char* value) const;
+    // An entry of a system data source; empty when it has none.
+    QByteArray systemDataSourceValue(const char* dataSource, const char* name) const;
+
+private:
+    void* function(const char* name) const;
+
+    QByteArray name_;
+    std::shared_ptr<void> library_;
+};
+
+// The name under which the platform's SQLite ODBC driver registers itself.
+const char* sqliteDriverName();
+
+}  // namespace pendra::platform

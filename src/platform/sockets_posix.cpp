@@ -1,0 +1,9 @@
+#include "platform/sockets.h"
+
+namespace pendra::platform {
+
+bool startSockets() {
+    return true;
+}
+
+}  // namespace pendra::platform

@@ -1,0 +1,14 @@
+#include "platform/sockets.h"
+
+#include <winsock2.h>
+
+namespace pendra::platform {
+
+// Never cleaned up: the sockets stay usable until the process ends.
+bool startSockets() {
+    constexpr WORD kVersion = MAKEWORD(2, 2);
+    WSADATA data{};
+    return WSAStartup(kVersion, &data) == 0;
+}
+
+}  // namespace pendra::platform
