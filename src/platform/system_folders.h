@@ -28,4 +28,12 @@ QString getTempPath(int bufferSize);
 // "..", links not resolved: folders an installer must never take as its own.
 QStringList homeFolders();
 
+// Whether the folder (absolute, cleaned, "/" between levels) is one of the system's own that an
+// installation may never take as its folder: the root and the system's folders, the users'
+// folders, and anything below the kernel's or the Windows folder.
+bool isSystemFolder(const QString& folder);
+
+// A folder of its own that the refusal of a system folder suggests instead.
+QString exampleInstallationFolder();
+
 }  // namespace pendra::platform

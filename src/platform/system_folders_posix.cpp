@@ -19,6 +19,24 @@ QString fitting(const QString& folder, int bufferSize) {
     return folder.size() < bufferSize ? folder : QString();
 }
 
+const QStringList kSystemFolders = {
+    QStringLiteral("/"),         QStringLiteral("/bin"),       QStringLiteral("/boot"),
+    QStringLiteral("/dev"),      QStringLiteral("/etc"),       QStringLiteral("/home"),
+    QStringLiteral("/opt"),      QStringLiteral("/proc"),      QStringLiteral("/root"),
+    QStringLiteral("/run"),      QStringLiteral("/sbin"),      QStringLiteral("/srv"),
+    QStringLiteral("/sys"),      QStringLiteral("/tmp"),       QStringLiteral("/usr"),
+    QStringLiteral("/var"),      QStringLiteral("/mnt"),       QStringLiteral("/media"),
+    QStringLiteral("/usr/bin"),  QStringLiteral("/usr/lib"),   QStringLiteral("/usr/local"),
+    QStringLiteral("/usr/sbin"), QStringLiteral("/usr/share"), QStringLiteral("/var/lib"),
+};
+const QStringList kKernelFolders = {QStringLiteral("/proc"), QStringLiteral("/sys"),
+                                    QStringLiteral("/dev")};
+
+// "/lib", "/lib32", "/lib64", "/libx32" and their kind.
+bool isLibraryFolder(const QString& folder) {
+    return folder.startsWith(QStringLiteral("/lib")) && !folder.mid(1).contains(QLatin1Char('/'));
+}
+
 }  // namespace
 
 QString systemRoot() {
@@ -65,6 +83,23 @@ QStringList homeFolders() {
     }
     ::endpwent();
     return folders;
+}
+
+bool isSystemFolder(const QString& folder) {
+    if (kSystemFolders.contains(folder) || isLibraryFolder(folder) ||
+        homeFolders().contains(folder)) {
+        return true;
+    }
+    for (const QString& kernel : kKernelFolders) {
+        if (folder.startsWith(kernel + QLatin1Char('/'))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString exampleInstallationFolder() {
+    return QStringLiteral("/opt/Pendra");
 }
 
 }  // namespace pendra::platform

@@ -1,10 +1,13 @@
 #include "platform/system_folders.h"
 
-#include <QDir>
-
 #include "platform/codepage.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <windows.h>
+
+#include <algorithm>
 #include <vector>
 
 namespace pendra::platform {
@@ -25,6 +28,48 @@ QString folderFromSystem(int bufferSize, Getter getter) {
         return {};
     }
     return fromAnsi(QByteArray(buffer.data(), static_cast<qsizetype>(length)));
+}
+
+// A folder as the rules compare it: "/" between levels, no trailing "/" but after a drive.
+QString comparable(const QString& folder) {
+    QString clean = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+    if (clean.size() == 2 && clean.endsWith(QLatin1Char(':'))) {
+        clean += QLatin1Char('/');
+    }
+    return clean;
+}
+
+bool sameFolder(const QString& a, const QString& b) {
+    return !b.isEmpty() && comparable(a).compare(comparable(b), Qt::CaseInsensitive) == 0;
+}
+
+bool isBelow(const QString& folder, const QString& top) {
+    const QString prefix = comparable(top);
+    return !top.isEmpty() &&
+           folder.startsWith(prefix.endsWith(QLatin1Char('/')) ? prefix : prefix + QLatin1Char('/'),
+                             Qt::CaseInsensitive);
+}
+
+// The system's folders, by the variables that name them and as they are spelt on the drive of
+// the Windows folder (the German "Programme" included).
+QStringList systemFolders() {
+    const QString drive = systemRoot();
+    QStringList folders = {drive + QStringLiteral("Program Files"),
+                           drive + QStringLiteral("Program Files (x86)"),
+                           drive + QStringLiteral("Programme"),
+                           drive + QStringLiteral("ProgramData"),
+                           drive + QStringLiteral("Users"),
+                           drive + QStringLiteral("Dokumente und Einstellungen"),
+                           drive + QStringLiteral("Documents and Settings")};
+    for (const char* variable : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432", "ProgramData",
+                                 "ALLUSERSPROFILE", "PUBLIC"}) {
+        folders.append(qEnvironmentVariable(variable));
+    }
+    const QString profile = qEnvironmentVariable("USERPROFILE");
+    if (!profile.isEmpty()) {
+        folders.append(QFileInfo(comparable(profile)).path());  // the folder of all profiles
+    }
+    return folders;
 }
 
 }  // namespace
@@ -56,6 +101,30 @@ QString getTempPath(int bufferSize) {
 // The profile folder of the user running the program; other users' profiles are not listed.
 QStringList homeFolders() {
     return {QDir::cleanPath(QDir::homePath())};
+}
+
+bool isSystemFolder(const QString& folder) {
+    const QString clean = comparable(folder);
+    if (QDir(clean).isRoot()) {
+        return true;
+    }
+    const QString windows = getWindowsDirectory(MAX_PATH);
+    if (sameFolder(clean, windows) || isBelow(clean, windows)) {
+        return true;
+    }
+    const QStringList system = systemFolders();
+    const QStringList homes = homeFolders();
+    const auto matches = [&clean](const QString& other) { return sameFolder(clean, other); };
+    // Each user's profile: a folder right in the folder of all profiles.
+    const QString parent = QFileInfo(clean).path();
+    return std::any_of(system.begin(), system.end(), matches) ||
+           std::any_of(homes.begin(), homes.end(), matches) ||
+           sameFolder(parent, systemRoot() + QStringLiteral("Users")) ||
+           sameFolder(parent, QFileInfo(comparable(qEnvironmentVariable("USERPROFILE"))).path());
+}
+
+QString exampleInstallationFolder() {
+    return QStringLiteral("C:\\Programme\\Pendra");
 }
 
 }  // namespace pendra::platform

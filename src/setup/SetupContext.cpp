@@ -1,27 +1,21 @@
 #include "setup/SetupContext.h"
 
-#include <QDir>
-#include <QFile>
-
-#include <unistd.h>
-
-#include <cstdlib>
+#include "platform/safe_files.h"
 
 namespace pendra::setup {
 
 PrivateFolder::~PrivateFolder() {
     if (!path_.isEmpty()) {
-        ::rmdir(QFile::encodeName(path_).constData());
+        static_cast<void>(platform::removeFolder(path_));
     }
 }
 
 QString PrivateFolder::path() const {
     if (path_.isEmpty()) {
-        // mkdtemp makes the folder with mode 0700 under a name nobody could take before.
-        QByteArray name =
-            QFile::encodeName(QDir::tempPath() + QStringLiteral("/pendra-setup-XXXXXX"));
-        if (::mkdtemp(name.data()) != nullptr) {
-            path_ = QFile::decodeName(name) + QLatin1Char('/');
+        const QString folder =
+            platform::makePrivateTemporaryFolder(QStringLiteral("pendra-setup-"));
+        if (!folder.isEmpty()) {
+            path_ = folder + QLatin1Char('/');
         }
     }
     return path_;

@@ -2,7 +2,6 @@
 
 #include "platform/file_lock.h"
 #include "platform/paths.h"
-#include "platform/unique_fd.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,22 +9,23 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
+#include <cstdint>
 
 namespace pendra::setup {
 
-using platform::UniqueFd;
+using platform::EntryKind;
+using platform::EntryStatus;
+using platform::SafeFile;
+using platform::SafeFolder;
 
 namespace {
 
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Group and others may not write the record.
+constexpr int kWritableByOthers = 0022;
+constexpr int kRecordPermissions = 0644;
 const QString kFolderWord = QStringLiteral("Ordner");
 const QString kCopyWord = QStringLiteral("Datei");
 const QString kLinkWord = QString::fromUtf8("Verknüpfung");
@@ -33,24 +33,22 @@ const QString kSettingsWord = QStringLiteral("Einstellungen");
 const QString kSettingsFile = QStringLiteral("Pendra.ini");
 
 bool exists(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    return platform::entryStatus(path).kind != EntryKind::Missing;
 }
 
-QByteArray linkTarget(int folder, const QByteArray& name) {
-    std::array<char, PATH_MAX> target{};
-    const ssize_t length = ::readlinkat(folder, name.constData(), target.data(), target.size());
-    return length < 0 ? QByteArray() : QByteArray(target.data(), static_cast<int>(length));
-}
-
-QByteArray fingerprintOf(int folder, const QByteArray& name) {
-    const UniqueFd fd(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    QFile file;
-    if (!fd.isValid() || !file.open(fd.get(), QIODevice::ReadOnly)) {
+QByteArray fingerprintOf(SafeFile file) {
+    if (!file.isOpen()) {
         return {};
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    return hash.addData(&file) ? hash.result().toHex() : QByteArray();
+    std::array<char, 65536> buffer{};
+    for (;;) {
+        const std::int64_t got = file.read(buffer.data(), buffer.size());
+        if (got <= 0) {
+            return got == 0 ? hash.result().toHex() : QByteArray();
+        }
+        hash.addData(QByteArrayView(buffer.data(), static_cast<qsizetype>(got)));
+    }
 }
 
 // A relative name below the installation folder that leads nowhere else.
@@ -61,11 +59,10 @@ bool isPlainRelative(const QString& name) {
 }
 
 // The folder holding `relative` below `top`, opened level by level without following a link.
-UniqueFd openParent(int top, const QStringList& levels) {
-    UniqueFd folder(::dup(top));
-    for (qsizetype i = 0; i + 1 < levels.size() && folder.isValid(); ++i) {
-        folder = UniqueFd(
-            ::openat(folder.get(), QFile::encodeName(levels[i]).constData(), kFolderFlags));
+SafeFolder openParent(const SafeFolder& top, const QStringList& levels) {
+    SafeFolder folder = top.duplicate();
+    for (qsizetype i = 0; i + 1 < levels.size() && folder.isOpen(); ++i) {
+        folder = folder.folder(levels[i]);
     }
     return folder;
 }
@@ -98,9 +95,9 @@ std::optional<InstallationRecord::File> parseFile(const QStringList& fields) {
     return std::nullopt;
 }
 
-bool isTrusted(const struct stat& info) {
-    return S_ISREG(info.st_mode) && (info.st_uid == 0 || info.st_uid == ::geteuid()) &&
-           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+bool isTrusted(const EntryStatus& info) {
+    return info.kind == EntryKind::File && info.trustedOwner &&
+           (info.permissions & kWritableByOthers) == 0;
 }
 
 }  // namespace
@@ -108,13 +105,14 @@ bool isTrusted(const struct stat& info) {
 InstallationRecord InstallationRecord::beforeCopy(const QString& installFolder,
                                                   const QString& mediumTree) {
     const QString folder = QDir::cleanPath(installFolder);
-    const UniqueFd existing(::open(QFile::encodeName(folder).constData(), kFolderFlags));
-    InstallationRecord record = existing.isValid()
-                                    ? load(existing.get()).value_or(InstallationRecord())
-                                    : InstallationRecord();
-    QString level;
-    for (const QString& name : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        level = platform::resolvePath(level + QLatin1Char('/') + name);
+    const SafeFolder existing = SafeFolder::open(folder, false);
+    InstallationRecord record =
+        existing.isOpen() ? load(existing).value_or(InstallationRecord()) : InstallationRecord();
+    const QString root = platform::rootOf(folder);
+    QString level = root;
+    for (const QString& name :
+         folder.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        level = platform::resolvePath(platform::joinPath(level, name));
         if (!exists(level) && !record.folders_.contains(level)) {
             record.folders_.append(level);
         }
@@ -137,11 +135,10 @@ bool InstallationRecord::keepsExisting(const QString& installFolder, const QStri
                                        const QString& relative) {
     const QString target = platform::joinPath(QDir::cleanPath(installFolder), relative);
     const QString medium = platform::resolvePath(platform::joinPath(mediumTree, relative));
-    const QByteArray existing = fingerprintOf(AT_FDCWD, QFile::encodeName(target));
+    const QByteArray existing = fingerprintOf(SafeFile::openForReading(target));
     const auto recorded = files_.find(relative);
     const bool ours = recorded != files_.end() && recorded->second.fingerprint == existing;
-    if (existing.isEmpty() || ours ||
-        existing == fingerprintOf(AT_FDCWD, QFile::encodeName(medium))) {
+    if (existing.isEmpty() || ours || existing == fingerprintOf(SafeFile::openForReading(medium))) {
         return false;
     }
     kept_.append(relative);
@@ -150,8 +147,8 @@ bool InstallationRecord::keepsExisting(const QString& installFolder, const QStri
 
 void InstallationRecord::afterCopy(const QString& installFolder, const QString& mediumTree) {
     const QString folder = QDir::cleanPath(installFolder);
-    const UniqueFd top(::open(QFile::encodeName(folder).constData(), kFolderFlags));
-    if (!top.isValid()) {
+    const SafeFolder top = SafeFolder::open(folder, false);
+    if (!top.isOpen()) {
         return;
     }
     for (const QString& name : mediumEntries(mediumTree, QDir::Files)) {
@@ -165,17 +162,14 @@ void InstallationRecord::afterCopy(const QString& installFolder, const QString& 
             continue;
         }
         const QStringList levels = target.split(QLatin1Char('/'));
-        const UniqueFd parent = openParent(top.get(), levels);
-        const QByteArray leaf = QFile::encodeName(levels.last());
-        struct stat info {};
-        if (!parent.isValid() ||
-            ::fstatat(parent.get(), leaf.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            continue;
-        }
-        if (S_ISLNK(info.st_mode)) {
-            files_[target] = {File::Kind::Link, linkTarget(parent.get(), leaf)};
-        } else if (S_ISREG(info.st_mode)) {
-            files_[target] = {File::Kind::Copy, fingerprintOf(parent.get(), leaf)};
+        const SafeFolder parent = openParent(top, levels);
+        const EntryKind kind =
+            parent.isOpen() ? parent.status(levels.last()).kind : EntryKind::Missing;
+        if (kind == EntryKind::Link) {
+            files_[target] = {File::Kind::Link, parent.linkTarget(levels.last())};
+        } else if (kind == EntryKind::File) {
+            files_[target] = {File::Kind::Copy,
+                              fingerprintOf(parent.openForReading(levels.last()))};
         }
     }
 }
@@ -199,28 +193,29 @@ bool InstallationRecord::save(const QString& installFolder) const {
         }
     }
     const QString path = platform::joinPath(QDir::cleanPath(installFolder), fileName());
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        ::unlink(QFile::encodeName(path).constData());
+    if (platform::entryStatus(path).kind == EntryKind::Link) {
+        static_cast<void>(platform::removeFile(path));
     }
-    return platform::replaceFile(path,
-                                 (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) &&
-           ::chmod(QFile::encodeName(path).constData(), 0644) == 0;
+    if (!platform::replaceFile(path,
+                               (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8())) {
+        return false;
+    }
+    SafeFile written = SafeFile::openForReading(path);
+    return written.isOpen() && written.setPermissions(kRecordPermissions) == 0;
 }
 
-std::optional<InstallationRecord> InstallationRecord::load(int installFolder) {
-    const UniqueFd fd(::openat(installFolder, QFile::encodeName(fileName()).constData(),
-                               O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat info {};
-    QFile file;
-    if (!fd.isValid() || ::fstat(fd.get(), &info) != 0 || !isTrusted(info) ||
-        !file.open(fd.get(), QIODevice::ReadOnly)) {
+std::optional<InstallationRecord> InstallationRecord::load(const SafeFolder& installFolder) {
+    SafeFile file = installFolder.openForReading(fileName());
+    const std::optional<QByteArray> contents =
+        file.isOpen() && isTrusted(file.status()) ? file.readAll() : std::nullopt;
+    if (!contents) {
         return std::nullopt;
     }
     InstallationRecord record;
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    for (const QByteArray& line : contents->split('\n')) {
         const QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'));
-        if (fields.size() == 2 && fields[0] == kFolderWord && fields[1].startsWith(u'/')) {
+        if (fields.size() == 2 && fields[0] == kFolderWord &&
+            !platform::rootOf(fields[1]).isEmpty()) {
             record.folders_.append(QDir::cleanPath(fields[1]));
         } else if (const auto entry =
                        isPlainRelative(fields.value(1)) ? parseFile(fields) : std::nullopt) {
@@ -233,55 +228,73 @@ std::optional<InstallationRecord> InstallationRecord::load(int installFolder) {
 namespace {
 
 // Removes one recorded file; false when it was changed since and stays.
-bool removeRecordedFile(int top, const QString& name, const InstallationRecord::File& file) {
+bool removeRecordedFile(const SafeFolder& top, const QString& name,
+                        const InstallationRecord::File& file) {
     using Kind = InstallationRecord::File::Kind;
     const QStringList levels = name.split(QLatin1Char('/'));
-    const UniqueFd parent = openParent(top, levels);
-    const QByteArray leaf = QFile::encodeName(levels.last());
-    struct stat info {};
-    if (!parent.isValid() ||
-        ::fstatat(parent.get(), leaf.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    const SafeFolder parent = openParent(top, levels);
+    const QString& leaf = levels.last();
+    const EntryKind kind = parent.isOpen() ? parent.status(leaf).kind : EntryKind::Missing;
+    if (kind == EntryKind::Missing) {
         return true;  // already gone
     }
     const bool ours =
-        (file.kind == Kind::Settings && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) ||
-        (file.kind == Kind::Link && S_ISLNK(info.st_mode) &&
-         linkTarget(parent.get(), leaf) == file.fingerprint) ||
-        (file.kind == Kind::Copy && S_ISREG(info.st_mode) &&
-         fingerprintOf(parent.get(), leaf) == file.fingerprint);
-    return ours && ::unlinkat(parent.get(), leaf.constData(), 0) == 0;
+        (file.kind == Kind::Settings && (kind == EntryKind::File || kind == EntryKind::Link)) ||
+        (file.kind == Kind::Link && kind == EntryKind::Link &&
+         parent.linkTarget(leaf) == file.fingerprint) ||
+        (file.kind == Kind::Copy && kind == EntryKind::File &&
+         fingerprintOf(parent.openForReading(leaf)) == file.fingerprint);
+    return ours && parent.removeFile(leaf) == 0;
 }
 
-// An empty folder the installation made: below the installation folder reached without
-// following links, the folder itself, or one of the levels above it.
-void removeFolderIfEmpty(int top, const QString& installFolder, const QString& folder) {
-    if (folder.startsWith(installFolder + QLatin1Char('/'))) {
-        const QStringList levels = folder.mid(installFolder.size() + 1).split(QLatin1Char('/'));
-        const UniqueFd parent = openParent(top, levels);
-        if (parent.isValid()) {
-            ::unlinkat(parent.get(), QFile::encodeName(levels.last()).constData(), AT_REMOVEDIR);
-        }
-    } else if (folder == installFolder || installFolder.startsWith(folder + QLatin1Char('/'))) {
-        ::rmdir(QFile::encodeName(folder).constData());
-    }
+// Deepest first.
+QStringList byDepth(QStringList folders) {
+    std::stable_sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) {
+        return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/'));
+    });
+    return folders;
 }
 
-// The record's files, the record itself and the folders it made, deepest first.
-void removeRecorded(int top, const QString& folder, const InstallationRecord& record,
-                    Leftovers& left) {
+// The record's files, the record itself and the empty folders it made below the installation
+// folder, reached without following links, deepest first.
+void removeRecordedBelow(const SafeFolder& top, const QString& folder,
+                         const InstallationRecord& record, Leftovers& left) {
     for (const auto& [name, file] : record.files()) {
         if (!removeRecordedFile(top, name, file)) {
             left.changedFiles.append(platform::joinPath(folder, name));
         }
     }
-    ::unlinkat(top, QFile::encodeName(InstallationRecord::fileName()).constData(), 0);
-    QStringList folders = record.folders();
-    std::stable_sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) {
-        return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/'));
-    });
-    for (const QString& made : folders) {
-        removeFolderIfEmpty(top, folder, made);
+    static_cast<void>(top.removeFile(InstallationRecord::fileName()));
+    for (const QString& made : byDepth(record.folders())) {
+        if (made.startsWith(folder + QLatin1Char('/'))) {
+            const QStringList levels = made.mid(folder.size() + 1).split(QLatin1Char('/'));
+            const SafeFolder parent = openParent(top, levels);
+            if (parent.isOpen()) {
+                static_cast<void>(parent.removeFolder(levels.last()));
+            }
+        }
     }
+}
+
+// The installation folder itself and the levels above it that the installation made, when
+// empty; the folder is no longer held open here, so that it can go everywhere.
+void removeRecordedAbove(const QString& folder, const InstallationRecord& record) {
+    for (const QString& made : byDepth(record.folders())) {
+        if (made == folder || folder.startsWith(made + QLatin1Char('/'))) {
+            static_cast<void>(platform::removeFolder(made));
+        }
+    }
+}
+
+// The record of the folder and what it lists below the folder; nothing without a record.
+std::optional<InstallationRecord> removeBelow(const QString& folder, Leftovers& left) {
+    const SafeFolder top = SafeFolder::open(folder, false);
+    std::optional<InstallationRecord> record =
+        top.isOpen() ? InstallationRecord::load(top) : std::nullopt;
+    if (record) {
+        removeRecordedBelow(top, folder, *record, left);
+    }
+    return record;
 }
 
 }  // namespace
@@ -289,26 +302,23 @@ void removeRecorded(int top, const QString& folder, const InstallationRecord& re
 Leftovers removeRecordedInstallation(const QString& installFolder) {
     Leftovers left;
     const QString folder = QDir::cleanPath(platform::resolvePath(installFolder));
-    const QByteArray native = QFile::encodeName(folder);
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0) {
-        left.folderGone = errno == ENOENT;
+    const EntryStatus info = platform::entryStatus(folder);
+    if (info.kind == EntryKind::Missing) {
+        left.folderGone = info.error == ENOENT;
         return left;
     }
-    if (S_ISLNK(info.st_mode)) {
+    if (info.kind == EntryKind::Link) {
         left.onlyLink = true;
-        left.folderGone = ::unlink(native.constData()) == 0;
+        left.folderGone = platform::removeFile(folder) == 0;
         return left;
     }
-    const UniqueFd top(::open(native.constData(), kFolderFlags));
-    const std::optional<InstallationRecord> record =
-        top.isValid() ? InstallationRecord::load(top.get()) : std::nullopt;
+    const std::optional<InstallationRecord> record = removeBelow(folder, left);
     if (!record) {
         left.unrecorded = true;
         return left;
     }
-    removeRecorded(top.get(), folder, *record, left);
-    left.folderGone = ::lstat(native.constData(), &info) != 0;
+    removeRecordedAbove(folder, *record);
+    left.folderGone = !exists(folder);
     return left;
 }
 

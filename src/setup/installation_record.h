@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/safe_files.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -35,7 +37,7 @@ public:
 
     // The record in the open installation folder; nothing when it is missing, a link, or
     // could have been written by another user.
-    static std::optional<InstallationRecord> load(int installFolder);
+    static std::optional<InstallationRecord> load(const platform::SafeFolder& installFolder);
 
     struct File {
         enum class Kind { Copy, Link, Settings };

@@ -3,6 +3,7 @@
 #include "common/failure.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/safe_files.h"
 #include "platform/system_folders.h"
 #include "tools/component_installer/cabinet.h"
 #include "tools/install_log/InstallLog.h"
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 
 namespace pendra::tools {
 
@@ -63,6 +63,14 @@ void recordFolders(const QStringList& folders, InstallLog& log) {
     }
 }
 
+// Renames the closed copy over the target in their folder.
+bool renameOver(QTemporaryFile& copy, const QString& target) {
+    copy.close();
+    const QFileInfo from(copy.fileName());
+    const platform::SafeFolder folder = platform::SafeFolder::open(from.path(), true);
+    return folder.isOpen() && folder.rename(from.fileName(), QFileInfo(target).fileName()) == 0;
+}
+
 // Writes a new file beside the target and renames it over the target, which replaces a link
 // found there instead of writing through it. Programs (".exe") become executable.
 void placeFile(const QString& unpacked, const QString& target) {
@@ -74,9 +82,7 @@ void placeFile(const QString& unpacked, const QString& target) {
         (program ? QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther : QFile::Permissions());
     if (!source.open(QIODevice::ReadOnly) || !copy.open() ||
         copy.write(source.readAll()) != source.size() || !copy.flush() ||
-        !copy.setPermissions(permissions) ||
-        std::rename(QFile::encodeName(copy.fileName()).constData(),
-                    QFile::encodeName(target).constData()) != 0) {
+        !copy.setPermissions(permissions) || !renameOver(copy, target)) {
         throw Failure(QStringLiteral("Die Datei %1 kann nicht installiert werden.").arg(target));
     }
     copy.setAutoRemove(false);

@@ -2,12 +2,7 @@
 
 #include "common/failure.h"
 
-#include <QFile>
 #include <QStringList>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <optional>
@@ -41,12 +36,9 @@ QStringList fieldsOf(const LogEntry& entry) {
     return fields;
 }
 
-// O_NOFOLLOW: the log is never written through a link found in the installation folder.
-int openLog(const QString& path, bool mustBeNew) {
-    const int flags =
-        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (mustBeNew ? O_EXCL : 0);
-    return ::open(QFile::encodeName(path).constData(), flags, 0644);
-}
+constexpr int kLogPermissions = 0644;
+// Others may not write a log the uninstaller trusts.
+constexpr int kWritableByOthers = 0002;
 
 std::optional<LogEntry> parseEntry(const QStringList& fields) {
     for (const auto kind : {LogEntry::Kind::File, LogEntry::Kind::Folder, LogEntry::Kind::Setting,
@@ -67,11 +59,13 @@ std::optional<LogEntry> parseEntry(const QStringList& fields) {
 }  // namespace
 
 InstallLog::InstallLog(const QString& folder) {
-    for (std::size_t i = 0; i < kLogNames.size() && !fd_.isValid(); ++i) {
+    // The log is never written through a link found in the installation folder.
+    for (std::size_t i = 0; i < kLogNames.size() && !file_.isOpen(); ++i) {
         path_ = folder + QLatin1Char('/') + kLogNames[i];
-        fd_ = platform::UniqueFd(openLog(path_, i + 1 < kLogNames.size()));
+        file_ =
+            platform::SafeFile::openForAppending(path_, i + 1 < kLogNames.size(), kLogPermissions);
     }
-    if (!fd_.isValid()) {
+    if (!file_.isOpen()) {
         throw Failure(
             QStringLiteral("Die Protokolldatei %1 kann nicht angelegt werden.").arg(path_));
     }
@@ -86,30 +80,30 @@ void InstallLog::record(const LogEntry& entry) {
         }
     }
     const QByteArray line = (fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8();
-    if (::write(fd_.get(), line.constData(), line.size()) != line.size() ||
-        ::fsync(fd_.get()) != 0) {
+    if (file_.writeAll(line) != 0 || file_.sync() != 0) {
         throw Failure(
             QStringLiteral("Die Protokolldatei %1 kann nicht geschrieben werden.").arg(path_));
     }
 }
 
 std::vector<LogEntry> readInstallLog(const QString& path) {
-    const platform::UniqueFd fd(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat info {};
-    QFile file;
-    if (!fd.isValid() || ::fstat(fd.get(), &info) != 0 ||
-        !file.open(fd.get(), QIODevice::ReadOnly)) {
+    platform::SafeFile file = platform::SafeFile::openForReading(path);
+    const platform::EntryStatus info = file.isOpen() ? file.status() : platform::EntryStatus();
+    if (info.kind == platform::EntryKind::Missing) {
         throw Failure(QStringLiteral("Die Protokolldatei %1 wurde nicht gefunden.").arg(path));
     }
-    if (!S_ISREG(info.st_mode) || (info.st_uid != 0 && info.st_uid != ::geteuid()) ||
-        (info.st_mode & S_IWOTH) != 0) {
+    if (info.kind != platform::EntryKind::File || !info.trustedOwner ||
+        (info.permissions & kWritableByOthers) != 0) {
         throw Failure(QStringLiteral("Die Protokolldatei %1 stammt nicht vom Installationsprogramm "
                                      "und wird nicht gelesen.")
                           .arg(path));
     }
+    const std::optional<QByteArray> contents = file.readAll();
+    if (!contents) {
+        throw Failure(QStringLiteral("Die Protokolldatei %1 wurde nicht gefunden.").arg(path));
+    }
     std::vector<LogEntry> entries;
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    for (const QByteArray& line : contents->split('\n')) {
         if (const auto entry = parseEntry(QString::fromUtf8(line).split(QLatin1Char('\t')))) {
             entries.push_back(*entry);
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/unique_fd.h"
+#include "platform/safe_files.h"
 
 #include <QString>
 
@@ -37,7 +37,7 @@ public:
 
 private:
     QString path_;
-    platform::UniqueFd fd_;
+    platform::SafeFile file_;
 };
 
 // The entries of a log; lines that are no entry are skipped. Throws Failure when the file

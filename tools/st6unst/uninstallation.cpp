@@ -2,16 +2,12 @@
 
 #include "platform/paths.h"
 #include "platform/profile.h"
-#include "platform/unique_fd.h"
+#include "platform/safe_files.h"
 #include "tools/install_log/InstallLog.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -20,13 +16,15 @@ namespace pendra::tools {
 
 namespace {
 
-// The folder that holds `path`, opened level by level from "/" without following a link:
-// a path that leads through a link yields an invalid descriptor.
-platform::UniqueFd openParent(const QStringList& levels) {
-    platform::UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    for (qsizetype i = 0; i + 1 < levels.size() && folder.isValid(); ++i) {
-        folder = platform::UniqueFd(::openat(folder.get(), QFile::encodeName(levels[i]).constData(),
-                                             O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+using platform::EntryKind;
+using platform::SafeFolder;
+
+// The folder that holds `path`, opened level by level from its root without following a
+// link: a path that leads through a link yields no folder.
+SafeFolder openParent(const QString& root, const QStringList& levels) {
+    SafeFolder folder = SafeFolder::open(root, true);
+    for (qsizetype i = 0; i + 1 < levels.size() && folder.isOpen(); ++i) {
+        folder = folder.folder(levels[i]);
     }
     return folder;
 }
@@ -35,21 +33,21 @@ enum class Removal { File, EmptyFolder };
 
 void removeEntry(const QString& path, Removal removal) {
     const QString clean = QDir::cleanPath(path);
-    const QStringList levels = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (!clean.startsWith(QLatin1Char('/')) || levels.isEmpty()) {
+    const QString root = platform::rootOf(clean);
+    const QStringList levels = clean.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (root.isEmpty() || levels.isEmpty()) {
         return;
     }
-    const platform::UniqueFd parent = openParent(levels);
-    const QByteArray name = QFile::encodeName(levels.last());
-    struct stat status {};
-    if (!parent.isValid() ||
-        ::fstatat(parent.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    const SafeFolder parent = openParent(root, levels);
+    const QString& name = levels.last();
+    const EntryKind kind = parent.isOpen() ? parent.status(name).kind : EntryKind::Missing;
+    if (kind == EntryKind::Missing) {
         return;
     }
-    const bool isFolder = S_ISDIR(status.st_mode);
+    const bool isFolder = kind == EntryKind::Folder;
     if (isFolder == (removal == Removal::EmptyFolder)) {
         // A folder that still holds something stays, as it should.
-        ::unlinkat(parent.get(), name.constData(), isFolder ? AT_REMOVEDIR : 0);
+        static_cast<void>(isFolder ? parent.removeFolder(name) : parent.removeFile(name));
     }
 }
 
@@ -70,8 +68,9 @@ QStringList rootsOf(const std::vector<LogEntry>& entries) {
     QStringList roots;
     for (const LogEntry& entry : entries) {
         const QString root = QDir::cleanPath(entry.path);
-        if (entry.kind == LogEntry::Kind::Root && entry.path.startsWith(QLatin1Char('/')) &&
-            root != QStringLiteral("/") && !entry.path.contains(QStringLiteral(".."))) {
+        const QString top = platform::rootOf(root);
+        if (entry.kind == LogEntry::Kind::Root && !top.isEmpty() && root != top &&
+            !entry.path.contains(QStringLiteral(".."))) {
             roots.append(root);
         }
     }

@@ -1,0 +1,303 @@
+#include "platform/safe_files.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <utility>
+
+namespace pendra::platform {
+
+struct SafeFile::Handle {
+    explicit Handle(int descriptor) : fd(descriptor) {}
+    ~Handle() { ::close(fd); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    int fd;
+};
+
+struct SafeFolder::Handle {
+    explicit Handle(int descriptor) : fd(descriptor) {}
+    ~Handle() { ::close(fd); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    int fd;
+};
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// Takes the descriptor an opening call returned, or its errno when it failed.
+template <typename Result>
+Result adopt(int fd) {
+    if (fd < 0) {
+        return Result(nullptr, errno);
+    }
+    return Result(std::make_unique<typename Result::Handle>(fd), 0);
+}
+
+int resultOf(int returned) {
+    return returned == 0 ? 0 : errno;
+}
+
+EntryKind kindOf(mode_t mode) {
+    if (S_ISREG(mode)) {
+        return EntryKind::File;
+    }
+    if (S_ISDIR(mode)) {
+        return EntryKind::Folder;
+    }
+    return S_ISLNK(mode) ? EntryKind::Link : EntryKind::Other;
+}
+
+EntryStatus statusOf(int returned, const struct stat& info) {
+    EntryStatus status;
+    if (returned != 0) {
+        status.error = errno;
+        return status;
+    }
+    status.kind = kindOf(info.st_mode);
+    status.device = info.st_dev;
+    status.index = info.st_ino;
+    status.permissions = static_cast<int>(info.st_mode & 07777);
+    status.trustedOwner = info.st_uid == 0 || info.st_uid == ::geteuid();
+    return status;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirPtr = std::unique_ptr<DIR, DirCloser>;
+
+bool isDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+}  // namespace
+
+SafeFile::SafeFile() = default;
+SafeFile::SafeFile(std::unique_ptr<Handle> handle, int error)
+    : handle_(std::move(handle)), error_(error) {}
+SafeFile::~SafeFile() = default;
+SafeFile::SafeFile(SafeFile&& other) noexcept = default;
+SafeFile& SafeFile::operator=(SafeFile&& other) noexcept = default;
+
+bool SafeFile::isOpen() const {
+    return handle_ != nullptr;
+}
+
+SafeFile SafeFile::openForReading(const QString& path) {
+    return adopt<SafeFile>(::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+SafeFile SafeFile::openForAppending(const QString& path, bool mustBeNew, int permissions) {
+    const int flags =
+        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (mustBeNew ? O_EXCL : 0);
+    return adopt<SafeFile>(
+        ::open(native(path).constData(), flags, static_cast<mode_t>(permissions)));
+}
+
+EntryStatus SafeFile::status() const {
+    struct stat info {};
+    return statusOf(::fstat(handle_->fd, &info), info);
+}
+
+std::int64_t SafeFile::read(char* buffer, std::int64_t size) {
+    for (;;) {
+        const ssize_t got = ::read(handle_->fd, buffer, static_cast<size_t>(size));
+        if (got >= 0) {
+            return got;
+        }
+        if (errno != EINTR) {
+            error_ = errno;
+            return -1;
+        }
+    }
+}
+
+std::optional<QByteArray> SafeFile::readAll() {
+    QByteArray all;
+    std::array<char, 65536> buffer{};
+    for (;;) {
+        const std::int64_t got = read(buffer.data(), buffer.size());
+        if (got <= 0) {
+            return got == 0 ? std::optional(all) : std::nullopt;
+        }
+        all.append(buffer.data(), static_cast<qsizetype>(got));
+    }
+}
+
+int SafeFile::writeAll(const QByteArray& data) {
+    const char* next = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(handle_->fd, next, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        next += written;
+        left -= written;
+    }
+    return 0;
+}
+
+int SafeFile::sync() {
+    return resultOf(::fsync(handle_->fd));
+}
+
+int SafeFile::setPermissions(int permissions) {
+    return resultOf(::fchmod(handle_->fd, static_cast<mode_t>(permissions)));
+}
+
+SafeFolder::SafeFolder() = default;
+SafeFolder::SafeFolder(std::unique_ptr<Handle> handle, int error)
+    : handle_(std::move(handle)), error_(error) {}
+SafeFolder::~SafeFolder() = default;
+SafeFolder::SafeFolder(SafeFolder&& other) noexcept = default;
+SafeFolder& SafeFolder::operator=(SafeFolder&& other) noexcept = default;
+
+SafeFolder SafeFolder::open(const QString& path, bool lastMayBeLink) {
+    const int flags = kFolderFlags | (lastMayBeLink ? 0 : O_NOFOLLOW);
+    return adopt<SafeFolder>(::open(native(path).constData(), flags));
+}
+
+bool SafeFolder::isOpen() const {
+    return handle_ != nullptr;
+}
+
+EntryStatus SafeFolder::status() const {
+    struct stat info {};
+    return statusOf(::fstat(handle_->fd, &info), info);
+}
+
+SafeFolder SafeFolder::duplicate() const {
+    return adopt<SafeFolder>(::fcntl(handle_->fd, F_DUPFD_CLOEXEC, 0));
+}
+
+SafeFolder SafeFolder::folder(const QString& name) const {
+    return adopt<SafeFolder>(
+        ::openat(handle_->fd, native(name).constData(), kFolderFlags | O_NOFOLLOW));
+}
+
+EntryStatus SafeFolder::status(const QString& name) const {
+    struct stat info {};
+    return statusOf(::fstatat(handle_->fd, native(name).constData(), &info, AT_SYMLINK_NOFOLLOW),
+                    info);
+}
+
+int SafeFolder::entries(QStringList& names) const {
+    // The listing gets a descriptor of its own: closedir() closes it.
+    const int copy = ::dup(handle_->fd);
+    DirPtr dir(copy < 0 ? nullptr : ::fdopendir(copy));
+    if (!dir) {
+        const int error = errno;
+        if (copy >= 0) {
+            ::close(copy);
+        }
+        return error;
+    }
+    ::rewinddir(dir.get());
+    names.clear();
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry == nullptr) {
+            return errno;
+        }
+        if (!isDotOrDotDot(entry->d_name)) {
+            names.append(QFile::decodeName(entry->d_name));
+        }
+    }
+}
+
+SafeFile SafeFolder::openForReading(const QString& name) const {
+    return adopt<SafeFile>(
+        ::openat(handle_->fd, native(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+SafeFile SafeFolder::createFile(const QString& name, int permissions) const {
+    return adopt<SafeFile>(::openat(handle_->fd, native(name).constData(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                    static_cast<mode_t>(permissions)));
+}
+
+int SafeFolder::makeFolder(const QString& name) const {
+    return resultOf(::mkdirat(handle_->fd, native(name).constData(), 0777));
+}
+
+int SafeFolder::removeFile(const QString& name) const {
+    return resultOf(::unlinkat(handle_->fd, native(name).constData(), 0));
+}
+
+int SafeFolder::removeFolder(const QString& name) const {
+    return resultOf(::unlinkat(handle_->fd, native(name).constData(), AT_REMOVEDIR));
+}
+
+int SafeFolder::rename(const QString& from, const QString& to) const {
+    return resultOf(
+        ::renameat(handle_->fd, native(from).constData(), handle_->fd, native(to).constData()));
+}
+
+QByteArray SafeFolder::linkTarget(const QString& name) const {
+    std::array<char, PATH_MAX> target{};
+    const ssize_t length =
+        ::readlinkat(handle_->fd, native(name).constData(), target.data(), target.size());
+    if (length < 0 || static_cast<size_t>(length) == target.size()) {
+        return {};
+    }
+    return QByteArray(target.data(), static_cast<qsizetype>(length));
+}
+
+int SafeFolder::makeLink(const QString& name, const QByteArray& target) const {
+    return resultOf(::symlinkat(target.constData(), handle_->fd, native(name).constData()));
+}
+
+EntryStatus entryStatus(const QString& path) {
+    struct stat info {};
+    return statusOf(::lstat(native(path).constData(), &info), info);
+}
+
+int removeFile(const QString& path) {
+    return resultOf(::unlink(native(path).constData()));
+}
+
+int removeFolder(const QString& path) {
+    return resultOf(::rmdir(native(path).constData()));
+}
+
+int makeFolder(const QString& path) {
+    return resultOf(::mkdir(native(path).constData(), 0777));
+}
+
+int changeWorkingFolder(const QString& path) {
+    return resultOf(::chdir(native(path).constData()));
+}
+
+QString rootOf(const QString& path) {
+    return path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+}
+
+QString makePrivateTemporaryFolder(const QString& prefix) {
+    // mkdtemp makes the folder with mode 0700 under a name nobody could take before.
+    QByteArray name =
+        native(QDir::tempPath() + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX"));
+    return ::mkdtemp(name.data()) == nullptr ? QString() : QFile::decodeName(name);
+}
+
+}  // namespace pendra::platform
