@@ -1,5 +1,6 @@
 #include "common/failure.h"
 #include "support/demo_machine.h"
+#include "support/processor_time.h"
 #include "transfer/CommandRun.h"
 #include "transfer/CreateQuery.h"
 #include "transfer/RunDamo.h"
@@ -10,8 +11,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
-
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -513,19 +512,14 @@ TEST(RunDamo, WaitsForASlowConverterWithoutBusyingTheProcessor) {
     const DemoMachine machine;
     machine.writeFile(QStringLiteral("tmp/OPOS-ST-OBE.txt"), "1@a\r\n");
     const ScopedEnv slow("PENDRA_DAMO_DELAY_MS", QStringLiteral("1500"));
-    rusage before{};
-    getrusage(RUSAGE_SELF, &before);
+    const long long before = test::processorMicroseconds();
     Recorded run;
     RunDamo::RunConverter(run.command, machine.path(QStringLiteral("tmp/OPOS-ST-OBE")),
                           QStringLiteral("OPOS-ST-OBE"));
-    rusage after{};
-    getrusage(RUSAGE_SELF, &after);
+    const long long cpu = test::processorMicroseconds() - before;
     // The protocol is the converter's last act: it is there, so the call waited for the end.
     EXPECT_TRUE(QFile::exists(machine.path(QStringLiteral("Datev/damo.prt"))));
-    const auto micros = [](const timeval& t) { return t.tv_sec * 1000000L + t.tv_usec; };
-    const long cpu = micros(after.ru_utime) - micros(before.ru_utime) + micros(after.ru_stime) -
-                     micros(before.ru_stime);
-    EXPECT_LT(cpu, 500000L) << "processor time while waiting 1.5 s: " << cpu << " µs";
+    EXPECT_LT(cpu, 500000LL) << "processor time while waiting 1.5 s: " << cpu << " µs";
 }
 
 TEST(RunDamo, MissingDatevFolderOrProgramIsReportedNotIgnored) {

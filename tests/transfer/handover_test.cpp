@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 using namespace pendra;
 using namespace pendra::transfer;
 using pendra::test::DemoMachine;
@@ -123,7 +121,7 @@ TEST(LateHandOver, ARunKilledBetweenMarkingAndHandOverLosesNoBookingToDatev) {
     }
     machine.exec(QStringLiteral("begin immediate"));
     QThread::msleep(200);
-    ::kill(static_cast<pid_t>(transfer.processId()), SIGKILL);
+    transfer.kill();
     transfer.waitForFinished();
     machine.exec(QStringLiteral("rollback"));
     ASSERT_NE(machine.rows(marked).value(0), before);
