@@ -2,6 +2,7 @@
 #include "common/failure.h"
 #include "support/sandbox.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ TEST(FileFkt, CreateEmptyTextFileReplacesAnExistingFileWithAnEmptyOne) {
     box.writeFile(QStringLiteral("FIBU-BW.Kasse.txt"), "alt\r\n");
     common::FileFkt::CreateEmptyTextFile(box.path(QStringLiteral("fibu-bw.kasse.TXT")));
     EXPECT_EQ(box.readFile(QStringLiteral("FIBU-BW.Kasse.txt")), QByteArray());
-    EXPECT_FALSE(QFile::exists(box.path(QStringLiteral("fibu-bw.kasse.TXT"))));
+    EXPECT_EQ(QDir(box.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("FIBU-BW.Kasse.txt")});
 }
 
 TEST(FileFkt, AReadOnlyFileIsNotForcedAndAMissingFolderFails) {
@@ -59,8 +61,12 @@ TEST(FileFkt, ASystemErrorIsToldInGermanOnly) {
         common::FileFkt::CreateEmptyTextFile(box.path(QStringLiteral("kein-ordner/neu.txt")));
         ADD_FAILURE() << "no failure";
     } catch (const Failure& failure) {
-        EXPECT_TRUE(failure.message().endsWith(
-            QStringLiteral("kann nicht angelegt werden: Ein Teil des Pfades ist kein Verzeichnis")))
-            << failure.message().toStdString();
+        // The system's cause, in German: Windows finds no such path where Linux finds a file.
+        const QString message = failure.message();
+        EXPECT_TRUE(message.endsWith(QStringLiteral(
+                        "kann nicht angelegt werden: Ein Teil des Pfades ist kein Verzeichnis")) ||
+                    message.endsWith(QStringLiteral(
+                        "kann nicht angelegt werden: Datei oder Verzeichnis nicht gefunden")))
+            << message.toStdString();
     }
 }

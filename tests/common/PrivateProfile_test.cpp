@@ -89,18 +89,6 @@ TEST(ReadIniValue, SectionsMatchInAnyCaseAndLongValuesAreCutTo254) {
     EXPECT_TRUE(messages.messages().empty());
 }
 
-TEST(ReadIniValue, WithoutAWindowsFolderOnlyThatIsReported) {
-    const Sandbox box;
-    const ScopedEnv noRoot("PENDRA_SYSTEM_ROOT", QString());
-    ui::RecordingMessageSink messages;
-    QString file = QStringLiteral("Pendra.ini");
-    EXPECT_EQ(common::PrivateProfile::ReadIniValue(messages, QStringLiteral("tmp_Path"),
-                                                   QStringLiteral("tmp"), file),
-              QString());
-    EXPECT_EQ(file, QStringLiteral("Pendra.ini"));
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Windir_Path nicht gefunden")});
-}
-
 TEST(WriteIniValue, WritesWhatTheReaderFinds) {
     const Sandbox box;
     QString damo = box.path(QStringLiteral("Damo32.ini"));

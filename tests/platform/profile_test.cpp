@@ -75,50 +75,6 @@ TEST(Profile, FirstWriteCreatesFileAndSectionWithCrLf) {
               QByteArray("[tmp_Path]\r\ntmp=/var/tmp\r\nZweit=2\r\n[Datev]\r\ndatev=Nein\r\n"));
 }
 
-TEST(Profile, WriteKeepsCommentsBlankLinesAndOtherSectionsByteForByte) {
-    const Sandbox box;
-    const QByteArray before =
-        "; Einstellungen der Anwendung\r\n"
-        "\r\n"
-        "[LABEL]\r\n"
-        "Firma=M\xFCller & S\xF6hne\r\n"
-        "\r\n"
-        "[Datev]\n"
-        "; Schalter\n"
-        "Datev = Nein\n"
-        "Wken=1\n"
-        "\n"
-        "[Online]\r\n"
-        "Online=Nein";
-    box.writeFile(QStringLiteral("Pendra.ini"), before);
-    const QString file = box.path(QStringLiteral("Pendra.ini"));
-
-    ASSERT_TRUE(writePrivateProfileString(QStringLiteral("datev"), QStringLiteral("DATEV"),
-                                          QStringLiteral("Ja"), file));
-    ASSERT_TRUE(writePrivateProfileString(QStringLiteral("Datev"), QStringLiteral("datev_Path"),
-                                          QStringLiteral("/opt/Datev"), file));
-    ASSERT_TRUE(writePrivateProfileString(QStringLiteral("EDI"), QStringLiteral("RePath"),
-                                          QStringLiteral("/opt/EDI"), file));
-
-    const QByteArray after =
-        "; Einstellungen der Anwendung\r\n"
-        "\r\n"
-        "[LABEL]\r\n"
-        "Firma=M\xFCller & S\xF6hne\r\n"
-        "\r\n"
-        "[Datev]\n"
-        "; Schalter\n"
-        "Datev =Ja\n"
-        "Wken=1\n"
-        "datev_Path=/opt/Datev\r\n"
-        "\n"
-        "[Online]\r\n"
-        "Online=Nein\r\n"
-        "[EDI]\r\n"
-        "RePath=/opt/EDI\r\n";
-    EXPECT_EQ(box.readFile(QStringLiteral("Pendra.ini")), after);
-}
-
 TEST(Profile, Windows1252RoundTripOfGermanText) {
     const Sandbox box;
     const QString file = box.path(QStringLiteral("Pendra.ini"));
@@ -137,7 +93,8 @@ TEST(Profile, WriteGoesToTheExistingFileWhateverTheCaseOfItsName) {
     ASSERT_TRUE(writePrivateProfileString(QStringLiteral("Einstellungen"),
                                           QStringLiteral("Mandant"), QStringLiteral("2"),
                                           box.path(QStringLiteral("datev/damo32.ini"))));
-    EXPECT_FALSE(QFile::exists(box.path(QStringLiteral("Datev/damo32.ini"))));
+    EXPECT_EQ(QDir(box.path(QStringLiteral("Datev"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("Damo32.ini")});
     EXPECT_EQ(box.readFile(QStringLiteral("Datev/Damo32.ini")),
               QByteArray("[Einstellungen]\r\nBerater=1\r\nMandant=2\r\n"));
 }

@@ -33,6 +33,10 @@ public:
     QString database() const { return path(QStringLiteral("Pendra_db.sqlite")); }
     // The folder of the machine's Pendra.ini, the Windows folder.
     QString windowsFolder() const;
+    // The data sources' file the driver manager reads, and a file of the machine as the
+    // driver manager names it.
+    QString odbcIni() const;
+    QString driverPath(const QString& relative) const;
 
     // Runs SQL straight on the database, past ODBC, to set up and inspect a case.
     void exec(const QString& sql) const;

@@ -77,6 +77,14 @@ QString DemoMachine::windowsFolder() const {
     return path(QStringLiteral("system/Windows"));
 }
 
+QString DemoMachine::odbcIni() const {
+    return path(QStringLiteral("odbc/odbc.ini"));
+}
+
+QString DemoMachine::driverPath(const QString& relative) const {
+    return path(relative);
+}
+
 // The server's own client, through the script the demo machine wrote for it.
 QString DemoMachine::runSql(const QString& sql) const {
     QProcess client;

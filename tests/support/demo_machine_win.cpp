@@ -15,9 +15,12 @@
 
 namespace pendra::test {
 
-// The test's SQL reaches the books through the driver manager, as the programs' does.
+// The test's SQL reaches the books through the driver manager, as the programs' does, but
+// without the data source: the driver manager keeps the first one it read for the process.
 struct DemoMachine::Books {
-    transfer::odbc::Connection connection{QStringLiteral("DSN=Pendra_db")};
+    explicit Books(const QString& hostFile)
+        : connection(QStringLiteral("Driver=SQLite3;Database=%1;Timeout=5000").arg(hostFile)) {}
+    transfer::odbc::Connection connection;
 };
 
 namespace {
@@ -27,25 +30,6 @@ void copyFile(const QString& from, const QString& to) {
     if (!QFile::copy(from, to)) {
         throw std::runtime_error("cannot copy " + from.toStdString());
     }
-}
-
-// The statements of a script, split at the semicolons outside literals.
-QStringList statements(const QString& sql) {
-    QStringList result;
-    QString current;
-    bool inLiteral = false;
-    for (const QChar c : sql) {
-        inLiteral = inLiteral != (c == u'\'');
-        if (c == u';' && !inLiteral) {
-            result.append(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    result.append(current);
-    result.removeIf([](const QString& statement) { return statement.trimmed().isEmpty(); });
-    return result;
 }
 
 }  // namespace
@@ -75,9 +59,9 @@ void DemoMachine::make(const QStringList& options) {
         QDir().mkpath(path(QString::fromLatin1(folder)));
     }
     copyFile(run + QStringLiteral("/%1/Pendra_db.sqlite").arg(kind), database());
-    writeBytes(run + QStringLiteral("/odbc/odbc.ini"),
-               "[Pendra_db]\nDriver=SQLite3\nDatabase=" + wine::hostPath(database()).toUtf8() +
-                   "\nTimeout=5000\nStepAPI=1\nNoCreat=1\n");
+    writeBytes(odbcIni(), "[Pendra_db]\nDriver=SQLite3\nDatabase=" +
+                              driverPath(QStringLiteral("Pendra_db.sqlite")).toUtf8() +
+                              "\nTimeout=5000\nStepAPI=1\nNoCreat=1\n");
     writeBytes(windowsFolder() + QStringLiteral("/Pendra.ini"),
                ("[Pendra_Path]\r\nPendra=" + path(QStringLiteral("Pendra/")) +
                 "\r\n[tmp_Path]\r\ntmp=" + tmpFolder() +
@@ -102,7 +86,7 @@ void DemoMachine::make(const QStringList& options) {
              .ok()) {
         throw std::runtime_error("cannot write the registry");
     }
-    books_ = std::make_unique<Books>();
+    books_ = std::make_unique<Books>(wine::hostPath(database()));
 }
 
 DemoMachine::~DemoMachine() {
@@ -114,14 +98,20 @@ QString DemoMachine::windowsFolder() const {
     return platform::getWindowsDirectory(MAX_PATH);
 }
 
+QString DemoMachine::odbcIni() const {
+    return wine::runFolder() + QStringLiteral("/odbc/odbc.ini");
+}
+
+QString DemoMachine::driverPath(const QString& relative) const {
+    return wine::hostPath(path(relative));
+}
+
 QString DemoMachine::runSql(const QString&) const {
     throw std::runtime_error("no database server under Wine");
 }
 
 void DemoMachine::exec(const QString& sql) const {
-    for (const QString& statement : statements(sql)) {
-        books_->connection.execute(statement);
-    }
+    books_->connection.execute(sql);
 }
 
 QStringList DemoMachine::rows(const QString& sql) const {

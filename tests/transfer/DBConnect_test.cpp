@@ -9,6 +9,8 @@
 using namespace pendra;
 using namespace pendra::transfer;
 using pendra::test::DemoMachine;
+using pendra::test::readBytes;
+using pendra::test::writeBytes;
 
 namespace {
 
@@ -160,7 +162,7 @@ TEST(LookupValue, UpdateDbOfTheDemoGivesTheFirstAndLastPendingPeriod) {
 
 TEST(DBConnect, AMissingDataSourceOrDatabaseFileIsAFailureNotACrash) {
     const DemoMachine machine;
-    machine.writeFile(QStringLiteral("odbc/odbc.ini"), "");
+    writeBytes(machine.odbcIni(), "");
     QString result;
     QString message = failureOf([&] {
         DBConnect::CollectValues(QStringLiteral("Ausspielzeitraum"), 5, QString(),
@@ -168,10 +170,10 @@ TEST(DBConnect, AMissingDataSourceOrDatabaseFileIsAFailureNotACrash) {
     });
     EXPECT_TRUE(message.contains(QStringLiteral("DSN=Pendra_db"))) << message.toStdString();
 
-    machine.writeFile(QStringLiteral("odbc/odbc.ini"),
-                      "[Pendra_db]\nDriver=SQLite3\nDatabase=" +
-                          QFile::encodeName(machine.path(QStringLiteral("fehlt.sqlite"))) +
-                          "\nNoCreat=1\n");
+    writeBytes(machine.odbcIni(),
+               "[Pendra_db]\nDriver=SQLite3\nDatabase=" +
+                   QFile::encodeName(machine.driverPath(QStringLiteral("fehlt.sqlite"))) +
+                   "\nNoCreat=1\n");
     message = failureOf([] { DBConnect::MarkBooked(QStringLiteral("Datev_kasse"), QString()); });
     EXPECT_FALSE(message.isEmpty());
     EXPECT_FALSE(QFile::exists(machine.path(QStringLiteral("fehlt.sqlite"))));
@@ -179,9 +181,9 @@ TEST(DBConnect, AMissingDataSourceOrDatabaseFileIsAFailureNotACrash) {
 
 TEST(DBConnect, ALockedDatabaseFailsSoonWithAClearMessage) {
     const DemoMachine machine;
-    QByteArray ini = machine.readFile(QStringLiteral("odbc/odbc.ini"));
+    QByteArray ini = readBytes(machine.odbcIni());
     ini.replace("Timeout=5000", "Timeout=200");
-    machine.writeFile(QStringLiteral("odbc/odbc.ini"), ini);
+    writeBytes(machine.odbcIni(), ini);
     machine.exec(QStringLiteral(
         "begin immediate; insert into Wirtschaftsjahr values (1, 2026, 26, '0101', '3112')"));
     const QString message = failureOf([] {

@@ -1,4 +1,5 @@
 #include "common/failure.h"
+#include "platform/registry_store.h"
 #include "support/demo_machine.h"
 #include "transfer/DBConnect.h"
 
@@ -127,7 +128,8 @@ TEST(ExportRecords, FilterTextIsAppendedWithoutABlankAndMissingCurrencyLeavesThe
                                            "NULL, NULL, NULL, 'eins', NULL, 0"));
     addCashBooking(machine, QStringLiteral("2, 'H', '4930', 'B', NULL, '2026-02-02', '1000', "
                                            "NULL, NULL, NULL, 'zwei', NULL, 0"));
-    machine.writeFile(QStringLiteral("system/registry.reg"), "REGEDIT4\r\n");
+    platform::RegistryStore::system().deleteValue(
+        QStringLiteral("Software\\velmora systeme gmbh\\Pendra\\1.0"), QStringLiteral("WKen"));
     int records = 0;
     const QByteArray file = exportCash(machine, &records, QStringLiteral("where Ausdr3 = 0226"));
     EXPECT_EQ(records, 1);
@@ -151,8 +153,8 @@ TEST(ExportRecords, MoreThan32767RowsAreCountedRight) {
     const DemoMachine machine;
     machine.exec(QStringLiteral(
         "create table Viele (Nr integer, Text text);"
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 40000)"
-        " insert into Viele select i, 'Zeile' from n;"
+        "insert into Viele with recursive n(i) as (select 1 union all select i + 1 from n "
+        "where i < 40000) select i, 'Zeile' from n;"
         "create view Viele_Sicht as select Nr, Text from Viele"));
     const auto result = DBConnect::ExportRecords(QStringLiteral("Viele_Sicht"),
                                                  machine.path(QStringLiteral("tmp/viele.txt")), 2,

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 using pendra::test::DemoMachine;
+using pendra::test::readBytes;
+using pendra::test::writeBytes;
 
 namespace {
 
@@ -22,7 +24,8 @@ Result transfer(const QStringList& args) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(PENDRA_TRANSFER), args);
+    // Text mode: lines end as on every platform, whatever the system's line end.
+    process.start(QStringLiteral(PENDRA_TRANSFER), args, QIODevice::ReadWrite | QIODevice::Text);
     process.closeWriteChannel();
     process.waitForFinished(60000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
@@ -65,7 +68,7 @@ TEST(Batch, ExitCodesTellChecksFailuresAndUsageApart) {
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_TRUE(result.out.endsWith(QStringLiteral("Kontenbeschriftungen ausgespielt\n")));
 
-    machine.writeFile(QStringLiteral("odbc/odbc.ini"), "");
+    writeBytes(machine.odbcIni(), "");
     result = transfer({QStringLiteral("--batch"), QStringLiteral("buchungen")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains(QStringLiteral("Datenbankfehler"))) << result.err.toStdString();

@@ -93,7 +93,9 @@ TEST(LateHandOver, AMarkerThatCannotBeReplacedStopsTheRunBeforeItsMarkingNamingT
         bookingsCommand(run.command);
         ADD_FAILURE() << "the run went on without its marker";
     } catch (const Failure& failure) {
-        EXPECT_TRUE(failure.message().endsWith(QStringLiteral("Ist ein Verzeichnis")))
+        // The system's cause, in German: Windows refuses the access to a folder.
+        EXPECT_TRUE(failure.message().endsWith(QStringLiteral("Ist ein Verzeichnis")) ||
+                    failure.message().endsWith(QStringLiteral("Zugriff verweigert")))
             << failure.message().toStdString();
     }
     EXPECT_EQ(machine.rows(QStringLiteral("select count(*) from Buchung where Bu_kz = 'B'")),

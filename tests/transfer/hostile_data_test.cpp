@@ -43,8 +43,10 @@ std::pair<int, QString> batchBookings() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     process.setProcessEnvironment(environment);
+    // Text mode: lines end as on every platform, whatever the system's line end.
     process.start(QStringLiteral(PENDRA_TRANSFER),
-                  {QStringLiteral("--batch"), QStringLiteral("buchungen")});
+                  {QStringLiteral("--batch"), QStringLiteral("buchungen")},
+                  QIODevice::ReadWrite | QIODevice::Text);
     process.closeWriteChannel();
     process.waitForFinished(60000);
     const QString err = QString::fromUtf8(process.readAllStandardError());
