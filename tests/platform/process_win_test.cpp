@@ -35,3 +35,16 @@ TEST(ProcessWindows, AStartedProgramIsListedAsOursAndWaitedFor) {
     EXPECT_TRUE(isTrustedProgram(self));
     EXPECT_FALSE(isTrustedProgram(QFileInfo(self).absolutePath()));
 }
+
+TEST(ProcessWindows, NoHandleOpenNowIsInheritedByProgramsStartedLater) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE event = CreateEventW(&inheritable, FALSE, FALSE, nullptr);
+    ASSERT_NE(event, nullptr);
+    DWORD flags = 0;
+    ASSERT_TRUE(GetHandleInformation(event, &flags));
+    ASSERT_EQ(flags & HANDLE_FLAG_INHERIT, static_cast<DWORD>(HANDLE_FLAG_INHERIT));
+    keepOpenFilesFromChildren();
+    ASSERT_TRUE(GetHandleInformation(event, &flags));
+    EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0U);
+    CloseHandle(event);
+}
