@@ -1,10 +1,14 @@
 #include "platform/process_list.h"
 #include "platform/process_start.h"
 #include "platform/process_wait.h"
+#include "support/sandbox.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <windows.h>
+
+#include <aclapi.h>
 
 #include <chrono>
 
@@ -34,6 +38,31 @@ TEST(ProcessWindows, AStartedProgramIsListedAsOursAndWaitedFor) {
     EXPECT_EQ(processStartTime(id), 0U);
     EXPECT_TRUE(isTrustedProgram(self));
     EXPECT_FALSE(isTrustedProgram(QFileInfo(self).absolutePath()));
+}
+
+TEST(ProcessWindows, AProgramEveryoneMayWriteIsNotTrusted) {
+    const pendra::test::Sandbox box;
+    const QString program = box.path(QStringLiteral("St6unst.exe"));
+    box.writeFile(QStringLiteral("St6unst.exe"), "MZ");
+    ASSERT_TRUE(isTrustedProgram(program));
+    PSID everyone = nullptr;
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    ASSERT_TRUE(
+        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+    EXPLICIT_ACCESSW access{};
+    access.grfAccessPermissions = FILE_GENERIC_WRITE;
+    access.grfAccessMode = GRANT_ACCESS;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.ptstrName = static_cast<LPWSTR>(everyone);
+    PACL dacl = nullptr;
+    ASSERT_EQ(SetEntriesInAclW(1, &access, nullptr, &dacl), static_cast<DWORD>(ERROR_SUCCESS));
+    std::wstring native = QDir::toNativeSeparators(program).toStdWString();
+    EXPECT_EQ(SetNamedSecurityInfoW(native.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, dacl, nullptr),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_FALSE(isTrustedProgram(program));
+    LocalFree(dacl);
+    FreeSid(everyone);
 }
 
 TEST(ProcessWindows, NoHandleOpenNowIsInheritedByProgramsStartedLater) {
