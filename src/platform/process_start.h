@@ -14,8 +14,9 @@ QString runningProgramPath();
 // executable file of that name is found.
 QString findProgram(const QString& name);
 
-// Whether a program may be started by an administrator: it belongs to root or to the user
-// running this program, and nobody else may change it.
+// Whether a program may be started by an administrator: it belongs to root (on Windows the
+// system, the administrators or the installer service) or to the user running this program,
+// and nobody else may change it.
 bool isTrustedProgram(const QString& path);
 
 // Starts the program with its arguments as they are (no shell splits them) and does not wait

@@ -205,25 +205,32 @@ bool startDetached(const QString& program, const QStringList& arguments, qint64*
     return true;
 }
 
-// Handles are numbered in steps of four; the walk ends when it has met every open handle. The
-// standard handles stay inheritable: programs started with their output redirected need them.
+// Handles are numbered in steps of four from the lowest free one. The walk ends behind the
+// last open handle: when it has met as many as the system counts (Wine counts none) and a long
+// run of numbers is unused. The standard handles stay inheritable: programs started with
+// their output redirected need them.
 void keepOpenFilesFromChildren() {
-    DWORD remaining = 0;
-    if (GetProcessHandleCount(GetCurrentProcess(), &remaining) == 0) {
-        return;
-    }
+    DWORD count = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &count);
     const std::array<HANDLE, 3> standard = {GetStdHandle(STD_INPUT_HANDLE),
                                             GetStdHandle(STD_OUTPUT_HANDLE),
                                             GetStdHandle(STD_ERROR_HANDLE)};
     constexpr std::uintptr_t kStep = 4;
     constexpr std::uintptr_t kLastHandle = 1U << 24;
-    for (std::uintptr_t value = kStep; remaining > 0 && value < kLastHandle; value += kStep) {
+    constexpr DWORD kUnusedRun = 4096;
+    DWORD seen = 0;
+    DWORD unused = 0;
+    for (std::uintptr_t value = kStep; value < kLastHandle; value += kStep) {
         const auto handle = reinterpret_cast<HANDLE>(value);
         DWORD flags = 0;
         if (GetHandleInformation(handle, &flags) == 0) {
+            if (++unused > kUnusedRun && seen >= count) {
+                break;
+            }
             continue;
         }
-        --remaining;
+        ++seen;
+        unused = 0;
         if ((flags & HANDLE_FLAG_INHERIT) != 0 &&
             std::find(standard.begin(), standard.end(), handle) == standard.end()) {
             SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
