@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace pendra::platform {
 
 namespace {
@@ -29,10 +31,48 @@ QString joinPath(const QString& folder, const QString& name) {
     if (folder.isEmpty()) {
         return name;
     }
-    if (folder.endsWith(QLatin1Char('/'))) {
+    if (isFolderSeparator(folder.back())) {
         return folder + name;
     }
-    return folder + QLatin1Char('/') + name;
+    return folder + folderSeparator() + name;
+}
+
+QChar folderSeparator() {
+    return QDir::separator();
+}
+
+bool isFolderSeparator(QChar c) {
+    return c == QLatin1Char('/') || c == QDir::separator();
+}
+
+bool isAbsolutePath(const QString& path) {
+    return rootLength(path) > 0;
+}
+
+QString nativePath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QString withoutTrailingSeparators(const QString& path) {
+    qsizetype end = path.size();
+    while (end > 0 && isFolderSeparator(path[end - 1])) {
+        --end;
+    }
+    return path.left(end);
+}
+
+QString trimmedFolder(const QString& path) {
+    // A path of separators only keeps one, as a root does.
+    const qsizetype kept = std::max<qsizetype>(rootLength(path), 1);
+    qsizetype end = path.size();
+    while (end > kept && isFolderSeparator(path[end - 1])) {
+        --end;
+    }
+    return path.left(end);
+}
+
+QString withTrailingSeparator(const QString& path) {
+    return withoutTrailingSeparators(path) + folderSeparator();
 }
 
 QString resolvePath(const QString& path) {
