@@ -13,7 +13,7 @@ QString proposedInstallationFolder() {
     if (key.TakeError()) {
         return {};
     }
-    const QString folder = platform::withoutTrailingSeparators(value);
+    const QString folder = platform::withoutTrailingSeparators(platform::nativePath(value));
     const QChar separator = platform::folderSeparator();
     return folder.isEmpty() ? folder : folder + separator + QStringLiteral("Pendra") + separator;
 }
