@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace pendra::platform {
 
@@ -71,6 +72,22 @@ QString trimmedFolder(const QString& path) {
     return path.left(end);
 }
 
+QStringList folderLevels(const QString& path) {
+    QStringList levels;
+    QString level;
+    for (const QChar c : path) {
+        if (!isFolderSeparator(c)) {
+            level += c;
+        } else if (!level.isEmpty()) {
+            levels << std::exchange(level, QString());
+        }
+    }
+    if (!level.isEmpty()) {
+        levels << level;
+    }
+    return levels;
+}
+
 QString withTrailingSeparator(const QString& path) {
     return withoutTrailingSeparators(path) + folderSeparator();
 }
@@ -79,15 +96,15 @@ QString resolvePath(const QString& path) {
     if (path.isEmpty() || QFileInfo::exists(path)) {
         return path;
     }
-    const bool absolute = path.startsWith(QLatin1Char('/'));
-    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString resolved = absolute ? QStringLiteral("/") : QString();
+    const qsizetype root = rootLength(path);
+    const QStringList parts = folderLevels(path.mid(root));
+    QString resolved = nativePath(path.left(root));
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString match = matchInFolder(resolved, parts[i]);
         if (match.isEmpty()) {
-            QString rest = parts.mid(i).join(QLatin1Char('/'));
-            if (path.endsWith(QLatin1Char('/'))) {
-                rest += QLatin1Char('/');
+            QString rest = parts.mid(i).join(folderSeparator());
+            if (isFolderSeparator(path.back())) {
+                rest += folderSeparator();
             }
             return joinPath(resolved, rest);
         }

@@ -42,6 +42,9 @@ QString withoutTrailingSeparators(const QString& path);
 // stay as they are.
 QString trimmedFolder(const QString& path);
 
+// The names between the separators, in order; empty names left out.
+QStringList folderLevels(const QString& path);
+
 // The path with trailing separators removed and one native separator appended.
 QString withTrailingSeparator(const QString& path);
 

@@ -43,6 +43,9 @@ TEST(PathsWindows, JoinedAndShownWithBackslashes) {
               QStringLiteral("C:/Temp/Setup.lst"));
     EXPECT_EQ(nativePath(QStringLiteral("C:/Programme/Pendra/")),
               QStringLiteral(R"(C:\Programme\Pendra\)"));
+    EXPECT_EQ(
+        folderLevels(QStringLiteral(R"(C:\Programme//Pendra\)")),
+        (QStringList{QStringLiteral("C:"), QStringLiteral("Programme"), QStringLiteral("Pendra")}));
 }
 
 TEST(PathsWindows, TheFolderTreeShowsTheFixedDrivesByLetterAndColon) {

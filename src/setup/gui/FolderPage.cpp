@@ -12,8 +12,6 @@
 #include <QMouseEvent>
 #include <QStyle>
 
-#include <utility>
-
 namespace pendra::setup {
 
 namespace {
@@ -57,23 +55,6 @@ QTreeWidgetItem* childNamed(QTreeWidgetItem* parent, const QString& name) {
         }
     }
     return nullptr;
-}
-
-// The folder levels of a path, as they follow one another.
-QStringList folderNames(const QString& path) {
-    QStringList names;
-    QString name;
-    for (const QChar c : path) {
-        if (!platform::isFolderSeparator(c)) {
-            name += c;
-        } else if (!name.isEmpty()) {
-            names << std::exchange(name, QString());
-        }
-    }
-    if (!name.isEmpty()) {
-        names << name;
-    }
-    return names;
 }
 
 }  // namespace
@@ -158,7 +139,7 @@ void FolderPage::selectPath(const QString& path) {
     }
     makeCurrent(drive);
     listDirectories(drive);
-    const QStringList names = folderNames(path.mid(itemFolder(drive).size()));
+    const QStringList names = platform::folderLevels(path.mid(itemFolder(drive).size()));
     qsizetype found = 0;
     for (; found < names.size(); ++found) {
         QTreeWidgetItem* child = childNamed(ui_->id1000->currentItem(), names[found]);
