@@ -88,11 +88,7 @@ QString componentFolder(InstallerComponent component) {
 }
 
 QString temporaryDirectory() {
-    QString folder = QDir::tempPath();
-    while (folder.endsWith(QLatin1Char('/'))) {
-        folder.chop(1);
-    }
-    return folder + QLatin1Char('/');
+    return platform::withTrailingSeparator(platform::nativePath(QDir::tempPath()));
 }
 
 int CopyComponentInstaller(InstallerComponent component, const QString& tempDir,
@@ -117,8 +113,8 @@ int CopyComponentInstaller(InstallerComponent component, const QString& tempDir,
         context.messages.show(*refused, QStringLiteral("Fehler"), ui::Icon::Critical);
         return -1;
     }
-    if (!copyInstallerFiles(context.sourceDirectory + folder + QLatin1Char('/'), folder, tempDir,
-                            context.messages)) {
+    if (!copyInstallerFiles(context.sourceDirectory + folder + platform::folderSeparator(), folder,
+                            tempDir, context.messages)) {
         return -1;
     }
     // A list that cannot be written leaves the installer its own default folder.

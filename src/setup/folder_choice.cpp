@@ -1,5 +1,6 @@
 #include "setup/folder_choice.h"
 
+#include "platform/paths.h"
 #include "setup/RegistryKey.h"
 
 namespace pendra::setup {
@@ -8,14 +9,13 @@ QString proposedInstallationFolder() {
     RegistryKey key;
     key.SetKey(RegistryKey::Root::LocalMachine,
                QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion"));
-    QString folder = key.ReadString(QString(), QStringLiteral("ProgramFilesDir"));
+    const QString value = key.ReadString(QString(), QStringLiteral("ProgramFilesDir"));
     if (key.TakeError()) {
         return {};
     }
-    while (folder.endsWith(QLatin1Char('/'))) {
-        folder.chop(1);
-    }
-    return folder.isEmpty() ? folder : folder + QStringLiteral("/Pendra/");
+    const QString folder = platform::withoutTrailingSeparators(platform::nativePath(value));
+    const QChar separator = platform::folderSeparator();
+    return folder.isEmpty() ? folder : folder + separator + QStringLiteral("Pendra") + separator;
 }
 
 std::optional<QString> acceptedFolderName(const QString& text, bool hasParent,

@@ -8,7 +8,8 @@
 namespace pendra::setup {
 
 // The proposed installation folder: "ProgramFilesDir" of the system's "CurrentVersion" key
-// without trailing "/", followed by "/Pendra/"; empty when the value cannot be read.
+// in the system's spelling without trailing separators, followed by "/Pendra/" ("\Pendra\" on
+// Windows); empty when the value cannot be read.
 QString proposedInstallationFolder();
 
 // The name a folder created in the folder tree takes when its label edit ends with this text,

@@ -18,13 +18,6 @@ namespace {
 
 const QString kError = QStringLiteral("Fehler");
 
-QString withOneSeparator(QString folder) {
-    while (folder.endsWith(QLatin1Char('/'))) {
-        folder.chop(1);
-    }
-    return folder + QLatin1Char('/');
-}
-
 // The folder and the application's files, recorded so that the uninstall takes exactly these.
 // Returns false when the folder could not be made.
 bool copyFiles(const QString& mediumFolder, const QString& folder, ui::MessageSink& messages,
@@ -44,7 +37,7 @@ bool copyFiles(const QString& mediumFolder, const QString& folder, ui::MessageSi
     for (const QString& kept : record.kept()) {
         messages.show(QStringLiteral("Die Datei %1 ist bereits vorhanden und nicht die einer "
                                      "früheren Installation; sie bleibt unverändert erhalten.")
-                          .arg(platform::joinPath(folder, kept)));
+                          .arg(platform::nativePath(platform::joinPath(folder, kept))));
     }
     record.afterCopy(folder, tree);
     if (!record.save(folder)) {
@@ -103,20 +96,23 @@ struct Entry {
 
 // The first settings file of the installation, entry by entry in the order users know.
 void writeSettingsFile(const QString& folder) {
+    const QChar separator = platform::folderSeparator();
     const std::array<Entry, 17> entries{{
         {"Pendra_Path", "Pendra", folder},
         {"Pendra_Path", "Anwendung", QStringLiteral("Pendra.mde")},
-        {"Pendra_Path", "Db", folder + QStringLiteral("Tabellen/")},
+        {"Pendra_Path", "Db", folder + QStringLiteral("Tabellen") + separator},
         {"Pendra_Path", "DbName", QStringLiteral("Pendra_db.mdb")},
         {"Pendra_Path", "Erstaufruf", QStringLiteral("Ja")},
-        {"Datev", "Datev_Path", folder + QStringLiteral("Datev/")},
+        {"Datev", "Datev_Path", folder + QStringLiteral("Datev") + separator},
         {"Datev", "Datev", QStringLiteral("Nein")},
         {"Datev", "Wken", QStringLiteral("1")},
         {"tmp_Path", "tmp", folder + QStringLiteral("tmp")},
         {"office", "word", QString()},
         {"Vorlagen", "Vorlagen", folder + QStringLiteral("Vorlagen")},
-        {"Vorlagen", "fax", folder + QStringLiteral("Vorlagen/fax.doc")},
-        {"Vorlagen", "brief", folder + QStringLiteral("Vorlagen/brief.doc")},
+        {"Vorlagen", "fax",
+         folder + QStringLiteral("Vorlagen") + separator + QStringLiteral("fax.doc")},
+        {"Vorlagen", "brief",
+         folder + QStringLiteral("Vorlagen") + separator + QStringLiteral("brief.doc")},
         {"Vorlagen", "Path", folder + QStringLiteral("Vorlagen")},
         {"Online", "Online", QStringLiteral("Nein")},
         {"Online", "Prog", QString()},
@@ -143,7 +139,7 @@ void extendSearchPath() {
 
 bool installMainApplication(const QString& mediumFolder, const QString& installDir,
                             ui::MessageSink& messages, const TurnOnLine& turnOn) {
-    const QString folder = withOneSeparator(installDir);
+    const QString folder = platform::withTrailingSeparator(installDir);
     if (!copyFiles(mediumFolder, folder, messages, turnOn)) {
         return false;
     }

@@ -1,6 +1,7 @@
 #include "setup/product_key.h"
 
 #include "common/product_key.h"
+#include "platform/paths.h"
 #include "setup/RegistryKey.h"
 #include "setup/installation_folder.h"
 
@@ -38,19 +39,15 @@ QString installationPath() {
     // A value written by hand that is no absolute folder counts as missing: it must never be
     // mistaken for one.
     const QString path = readProductValue(QStringLiteral("Path"));
-    return path.startsWith(QLatin1Char('/')) && !hasControlCharacters(path)
+    return platform::isAbsolutePath(path) && !hasControlCharacters(path)
                ? path
                : RegistryKey::readFailed();
 }
 
 void writeMainInstallation(const QString& installDir) {
-    QString path = installDir;
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
-        path.chop(1);
-    }
     RegistryKey key = productKey();
     key.WriteString(QString(), QStringLiteral("Anwendung"), QStringLiteral("Pendra.mde"));
-    key.WriteString(QString(), QStringLiteral("Path"), path);
+    key.WriteString(QString(), QStringLiteral("Path"), platform::trimmedFolder(installDir));
     key.WriteString(QString(), QStringLiteral("Datev"), QStringLiteral("Nein"));
     key.WriteString(QString(), QStringLiteral("Online"), QStringLiteral("Nein"));
 }

@@ -37,7 +37,7 @@ void startUninstallers(const QString& installed, ui::MessageSink& messages,
         messages.show(QStringLiteral("Das Deinstallationsprogramm %1 wird nicht gestartet: Es "
                                      "gehört weder dem Administrator noch dem Benutzer, der das "
                                      "Setup ausführt, oder andere Benutzer dürfen es ändern.")
-                          .arg(uninstaller));
+                          .arg(platform::nativePath(uninstaller)));
         outcome.failed = true;
         return;
     }
@@ -84,7 +84,7 @@ void removeFiles(const QString& installed, ui::MessageSink& messages, const Turn
     for (const QString& file : left.changedFiles) {
         messages.show(QStringLiteral("Die Datei %1 wurde seit der Installation geändert und "
                                      "bleibt erhalten.")
-                          .arg(file));
+                          .arg(platform::nativePath(file)));
     }
     if (left.onlyLink) {
         messages.show(QStringLiteral("Der Installationsordner %1 ist eine Verknüpfung. Nur die "

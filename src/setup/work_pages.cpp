@@ -114,10 +114,7 @@ RunnerParameter copiedInstaller(const SetupContext& context) {
 
 void recordComponent(const SetupContext& context, Component component) {
     const ComponentFacts& facts = factsOf(component);
-    QString folder = context.installationDirectory;
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) {
-        folder.chop(1);
-    }
+    const QString folder = platform::trimmedFolder(context.installationDirectory);
     writeComponentInstalled(component);
     const QString settings = platform::joinPath(folder, QStringLiteral("Pendra.ini"));
     replaceLink(settings);

@@ -45,7 +45,7 @@ void runExclusively(CommandRun& run, void (*command)(CommandRun&)) {
                                      "es wurde nichts geschrieben oder als gebucht "
                                      "gekennzeichnet. Bitte starten Sie sie erneut, wenn die "
                                      "andere beendet ist.")
-                          .arg(folder));
+                          .arg(platform::nativePath(folder)));
     }
     if (!lock.isHeld()) {
         throw Failure(QStringLiteral("Die Sperre gegen eine zweite gleichzeitige Ausspielung "

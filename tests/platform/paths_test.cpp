@@ -38,5 +38,6 @@ TEST(Paths, AFolderIsNoFileAndUmlautsMatchInEitherCase) {
 
 TEST(Paths, JoinPutsExactlyOneSeparator) {
     EXPECT_EQ(joinPath(QStringLiteral("/a/"), QStringLiteral("b")), QStringLiteral("/a/b"));
-    EXPECT_EQ(joinPath(QStringLiteral("/a"), QStringLiteral("b")), QStringLiteral("/a/b"));
+    EXPECT_EQ(joinPath(QStringLiteral("/a"), QStringLiteral("b")),
+              QStringLiteral("/a") + folderSeparator() + QStringLiteral("b"));
 }

@@ -1,5 +1,6 @@
 #include "setup/cli/unattended.h"
 
+#include "platform/paths.h"
 #include "setup/ComponentChoice.h"
 #include "setup/cli/UnattendedView.h"
 #include "setup/folder_choice.h"
@@ -13,6 +14,7 @@
 #include <array>
 #include <optional>
 #include <ostream>
+#include <string>
 
 namespace pendra::setup::cli {
 
@@ -31,12 +33,17 @@ const char* const kHelp =
     "             datev = DATEV-Schnittstelle, online = Online-Banking)\n"
     "  uninstall  entfernt die genannten Komponenten, ohne --components alle\n"
     "             vorhandenen; mit pendra wird alles entfernt\n"
-    "  --dir      Installationsordner der Anwendung (Vorgabe: ProgramFilesDir/Pendra/)\n"
+    "  --dir      Installationsordner der Anwendung (Vorgabe: ProgramFilesDir%1Pendra%1)\n"
     "\n"
     "Jede Zeile und jede Meldung wird auf einer eigenen Zeile ausgegeben; Fehler auch auf\n"
     "der Fehlerausgabe. Es wird nichts gefragt.\n"
     "Rückgabewerte: 0 fertig, 1 ein Fehler wurde gemeldet, 2 falscher Aufruf,\n"
     "3 nichts zu tun oder eine Prüfung hat den Lauf beendet.\n";
+
+// The help with the default folder in the system's spelling.
+std::string helpText() {
+    return QString::fromUtf8(kHelp).arg(platform::folderSeparator()).toStdString();
+}
 
 using Ticks = std::array<bool, 3>;
 
@@ -89,7 +96,9 @@ bool parseOptions(const QStringList& words, Request& request) {
             }
         } else if (words[i] == QLatin1String("--dir") && !words[i + 1].isEmpty()) {
             // Checked with the folder page's rules once the run has a message seam.
-            request.dir = words[i + 1].endsWith(u'/') ? words[i + 1] : words[i + 1] + u'/';
+            const QString dir = platform::nativePath(words[i + 1]);
+            request.dir =
+                dir.endsWith(platform::folderSeparator()) ? dir : dir + platform::folderSeparator();
         } else {
             return false;
         }
@@ -192,12 +201,12 @@ int outcome(Walk walked, const ChoiceFlags& flags, const ConsoleSink& messages,
 
 int run(const QStringList& arguments, const Console& console) {
     if (arguments == QStringList{QStringLiteral("--help")}) {
-        console.out << kHelp;
+        console.out << helpText();
         return Completed;
     }
     const std::optional<Request> request = parse(arguments);
     if (!request) {
-        console.err << "Falscher Aufruf.\n\n" << kHelp;
+        console.err << "Falscher Aufruf.\n\n" << helpText();
         return Usage;
     }
     ConsoleSink messages(console);

@@ -1,5 +1,6 @@
 #include "setup/gui/FolderPage.h"
 
+#include "platform/paths.h"
 #include "setup/folder_choice.h"
 #include "setup/gui/FolderLabelDelegate.h"
 #include "ui_SetupFolderPage.h"
@@ -21,12 +22,21 @@ enum Image { kClosed = 0, kOpen = 1, kDrive = 2 };
 constexpr int kListedRole = Qt::UserRole;
 const QString kNewFolder = QStringLiteral("Neuer Ordner");
 
-// The drive is the root; a folder's path is its parent's path, "/" and its name.
+// A drive's path is its name without trailing separators ("C:", and nothing for "/"); a
+// folder's path is its parent's path, the separator and its name.
 QString itemPath(const QTreeWidgetItem* item) {
-    if (item == nullptr || item->parent() == nullptr) {
+    if (item == nullptr) {
         return {};
     }
-    return itemPath(item->parent()) + QLatin1Char('/') + item->text(0);
+    if (item->parent() == nullptr) {
+        return platform::withoutTrailingSeparators(item->text(0));
+    }
+    return itemPath(item->parent()) + platform::folderSeparator() + item->text(0);
+}
+
+// The folder an item stands for, with its trailing separator: "/", "C:\", "/opt/".
+QString itemFolder(const QTreeWidgetItem* item) {
+    return itemPath(item) + platform::folderSeparator();
 }
 
 bool hasSubdirectories(const QString& folder) {
@@ -81,9 +91,11 @@ FolderPage::~FolderPage() = default;
 
 void FolderPage::opened() {
     enableTimer_.start();
-    auto* drive = new QTreeWidgetItem(ui_->id1000, {QStringLiteral("/")});
-    markChildren(drive, hasSubdirectories(QStringLiteral("/")));
-    updateImage(drive);
+    for (const QString& name : platform::fixedDrives()) {
+        auto* drive = new QTreeWidgetItem(ui_->id1000, {name});
+        markChildren(drive, hasSubdirectories(itemFolder(drive)));
+        updateImage(drive);
+    }
     // Before the proposed folder's label opens: the focus taken from it would close it.
     ui_->id1000->setFocus();
     selectPath(proposedInstallationFolder());
@@ -100,7 +112,7 @@ void FolderPage::leave() {
 }
 
 void FolderPage::listDirectories(QTreeWidgetItem* item) {
-    const QString folder = itemPath(item) + QLatin1Char('/');
+    const QString folder = itemFolder(item);
     const QDir dir(folder);
     if (item->data(0, kListedRole).toBool() || !dir.exists()) {
         return;
@@ -121,9 +133,13 @@ void FolderPage::selectPath(const QString& path) {
     if (path.isEmpty()) {
         return;
     }
-    const QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    makeCurrent(ui_->id1000->topLevelItem(0));
-    listDirectories(ui_->id1000->currentItem());
+    QTreeWidgetItem* drive = driveOf(path);
+    if (drive == nullptr) {
+        return;
+    }
+    makeCurrent(drive);
+    listDirectories(drive);
+    const QStringList names = platform::folderLevels(path.mid(itemFolder(drive).size()));
     qsizetype found = 0;
     for (; found < names.size(); ++found) {
         QTreeWidgetItem* child = childNamed(ui_->id1000->currentItem(), names[found]);
@@ -140,6 +156,17 @@ void FolderPage::selectPath(const QString& path) {
     }
 }
 
+// The drive the path begins at; none when the tree shows no such drive.
+QTreeWidgetItem* FolderPage::driveOf(const QString& path) const {
+    for (int i = 0; i < ui_->id1000->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* drive = ui_->id1000->topLevelItem(i);
+        if (path.startsWith(itemFolder(drive))) {
+            return drive;
+        }
+    }
+    return nullptr;
+}
+
 void FolderPage::makeCurrent(QTreeWidgetItem* item) {
     ui_->id1000->setCurrentItem(item);
     showPath();
@@ -147,7 +174,7 @@ void FolderPage::makeCurrent(QTreeWidgetItem* item) {
 
 void FolderPage::showPath() {
     const QTreeWidgetItem* item = ui_->id1000->currentItem();
-    ui_->id1001->setText(item != nullptr ? itemPath(item) + QLatin1Char('/') : QString());
+    ui_->id1001->setText(item != nullptr ? itemFolder(item) : QString());
 }
 
 void FolderPage::updateImage(QTreeWidgetItem* item) const {
@@ -268,7 +295,7 @@ void FolderPage::removeFolder() {
     std::unique_ptr<QTreeWidgetItem>(parent->takeChild(parent->indexOfChild(item)));
     makeCurrent(parent);
     updateImage(parent);
-    markChildren(parent, hasSubdirectories(itemPath(parent) + QLatin1Char('/')));
+    markChildren(parent, hasSubdirectories(itemFolder(parent)));
 }
 
 bool FolderPage::eventFilter(QObject* watched, QEvent* event) {

@@ -18,7 +18,7 @@ namespace pendra::setup {
 
 class FolderLabelDelegate;
 
-// Chooses the installation folder in a tree of the file system below "/". Folders the user
+// Chooses the installation folder in a tree of the machine's drives. Folders the user
 // adds exist only in the tree until the installation creates them; nothing on disk changes
 // here.
 class FolderPage : public WizardPage {
@@ -40,6 +40,7 @@ protected:
 private:
     void listDirectories(QTreeWidgetItem* item);
     void selectPath(const QString& path);
+    QTreeWidgetItem* driveOf(const QString& path) const;
     void makeCurrent(QTreeWidgetItem* item);
     void showPath();
     void updateImage(QTreeWidgetItem* item) const;

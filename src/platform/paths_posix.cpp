@@ -1,0 +1,14 @@
+#include "platform/paths.h"
+
+namespace pendra::platform {
+
+qsizetype rootLength(const QString& path) {
+    return path.startsWith(QLatin1Char('/')) ? 1 : 0;
+}
+
+// The one file-system root stands for the drives.
+QStringList fixedDrives() {
+    return {QStringLiteral("/")};
+}
+
+}  // namespace pendra::platform
