@@ -32,6 +32,30 @@ void copyFile(const QString& from, const QString& to) {
     }
 }
 
+// The statements of a script, split at the semicolons that end one: not inside a literal, nor
+// inside a trigger's body. Under Wine the driver takes one statement at a time.
+QStringList statements(const QString& sql) {
+    QStringList result;
+    QString current;
+    bool inLiteral = false;
+    for (const QChar c : sql) {
+        inLiteral = inLiteral != (c == u'\'');
+        const QString statement = current.trimmed();
+        const bool inTrigger =
+            statement.startsWith(QLatin1String("create trigger"), Qt::CaseInsensitive) &&
+            !statement.endsWith(QLatin1String("end"), Qt::CaseInsensitive);
+        if (c == u';' && !inLiteral && !inTrigger) {
+            result.append(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    result.append(current);
+    result.removeIf([](const QString& statement) { return statement.trimmed().isEmpty(); });
+    return result;
+}
+
 }  // namespace
 
 DemoMachine::DemoMachine(Data data) {
@@ -111,7 +135,9 @@ QString DemoMachine::runSql(const QString&) const {
 }
 
 void DemoMachine::exec(const QString& sql) const {
-    books_->connection.execute(sql);
+    for (const QString& statement : statements(sql)) {
+        books_->connection.execute(statement);
+    }
 }
 
 QStringList DemoMachine::rows(const QString& sql) const {

@@ -1,0 +1,34 @@
+// Our registry file: a damaged store, and a value stored without its NUL, which Windows'
+// registry under Wine hands back with one.
+#include "common/Registry.h"
+#include "platform/registry_store.h"
+#include "support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+using namespace pendra;
+using namespace pendra::common;
+using pendra::platform::RegistryStore;
+using pendra::platform::RegType;
+using pendra::platform::RegValue;
+using pendra::test::Sandbox;
+
+namespace {
+
+const QString kProduct = QStringLiteral("Software\\velmora systeme gmbh\\Pendra\\1.0");
+
+void store(const QByteArray& data) {
+    RegistryStore machine = RegistryStore::system();
+    ASSERT_TRUE(machine.createKey(kProduct).ok());
+    ASSERT_TRUE(machine.setValue(kProduct, QStringLiteral("WKen"), {RegType::String, data}).ok());
+}
+
+}  // namespace
+
+TEST(ReadRegValuePosix, ADamagedStoreOrAValueWithoutNulThatFillsTheBuffer) {
+    const Sandbox box;
+    store(QByteArray(255, 'b'));
+    EXPECT_EQ(common::Registry::ReadRegValue(kProduct, QStringLiteral("WKen")), QString(255, 'b'));
+    box.writeFile(QStringLiteral("system/registry.reg"), "REGEDIT4\r\n[HKEY_LOC");
+    EXPECT_EQ(common::Registry::ReadRegValue(kProduct, QStringLiteral("WKen")), QString());
+}
