@@ -79,6 +79,26 @@ TEST(SafeFilesWindows, AReparsePointIsNeitherFollowedNorWrittenThrough) {
     EXPECT_EQ(box.readFile(QStringLiteral("fremd/Buch.mdb")), "Bücher");
 }
 
+// The tree copy's way of replacing a file: a new file, written, closed and renamed over it.
+TEST(SafeFilesWindows, ANewFileRenamedOverAnExistingOneReplacesIt) {
+    const Sandbox box;
+    box.writeFile(QStringLiteral("baum/Pendra.ini"), "alt");
+    const SafeFolder tree = SafeFolder::open(box.path(QStringLiteral("baum")), false);
+    ASSERT_TRUE(tree.isOpen());
+    {
+        SafeFile copy = tree.createFile(QStringLiteral(".neu"), 0600);
+        ASSERT_TRUE(copy.isOpen());
+        EXPECT_EQ(copy.writeAll("neu"), 0);
+        EXPECT_EQ(copy.sync(), 0);
+        EXPECT_EQ(tree.createFile(QStringLiteral(".neu"), 0600).error(), EEXIST);
+    }
+    EXPECT_EQ(tree.rename(QStringLiteral(".neu"), QStringLiteral("Pendra.ini")), 0);
+    QStringList names;
+    EXPECT_EQ(tree.entries(names), 0);
+    EXPECT_EQ(names, QStringList{QStringLiteral("Pendra.ini")});
+    EXPECT_EQ(tree.openForReading(QStringLiteral("Pendra.ini")).readAll(), QByteArray("neu"));
+}
+
 TEST(SafeFilesWindows, EachPrivateTemporaryFolderIsNewAndTheRootsAreDrives) {
     const QString first = makePrivateTemporaryFolder(QStringLiteral("pendra-test-"));
     const QString second = makePrivateTemporaryFolder(QStringLiteral("pendra-test-"));
