@@ -49,6 +49,17 @@ Result adopt(int fd) {
     return Result(std::make_unique<typename Result::Handle>(fd), 0);
 }
 
+// A folder that may be passed through but not read is still opened (O_PATH), so that what lies
+// below it can be reached; only its listing fails.
+int openFolderAt(int at, const QString& name, int flags) {
+    const QByteArray path = native(name);
+    const int fd = ::openat(at, path.constData(), flags);
+    if (fd >= 0 || errno != EACCES) {
+        return fd;
+    }
+    return ::openat(at, path.constData(), flags | O_PATH);
+}
+
 int resultOf(int returned) {
     return returned == 0 ? 0 : errno;
 }
@@ -174,7 +185,7 @@ SafeFolder& SafeFolder::operator=(SafeFolder&& other) noexcept = default;
 
 SafeFolder SafeFolder::open(const QString& path, bool lastMayBeLink) {
     const int flags = kFolderFlags | (lastMayBeLink ? 0 : O_NOFOLLOW);
-    return adopt<SafeFolder>(::open(native(path).constData(), flags));
+    return adopt<SafeFolder>(openFolderAt(AT_FDCWD, path, flags));
 }
 
 bool SafeFolder::isOpen() const {
@@ -191,8 +202,7 @@ SafeFolder SafeFolder::duplicate() const {
 }
 
 SafeFolder SafeFolder::folder(const QString& name) const {
-    return adopt<SafeFolder>(
-        ::openat(handle_->fd, native(name).constData(), kFolderFlags | O_NOFOLLOW));
+    return adopt<SafeFolder>(openFolderAt(handle_->fd, name, kFolderFlags | O_NOFOLLOW));
 }
 
 EntryStatus SafeFolder::status(const QString& name) const {
@@ -202,6 +212,10 @@ EntryStatus SafeFolder::status(const QString& name) const {
 }
 
 int SafeFolder::entries(QStringList& names) const {
+    // Opened only to pass through: reading it is what was refused.
+    if ((::fcntl(handle_->fd, F_GETFL) & O_PATH) != 0) {
+        return EACCES;
+    }
     // The listing gets a descriptor of its own: closedir() closes it.
     const int copy = ::dup(handle_->fd);
     DirPtr dir(copy < 0 ? nullptr : ::fdopendir(copy));

@@ -23,6 +23,9 @@
 // reparse point (symbolic link, junction, mount point) is looked at as itself and never
 // followed; a folder or file that turns out to be one is not used. The open folder is held
 // while its entries are worked on; it shares deletion so that the walk can remove it.
+// Whether an entry is a reparse point is also asked of its path, as Wine tells it only there.
+// Wine shows a Unix symbolic link to a folder as a reparse point (and cannot remove it), but one
+// to a file as the file: that the Windows functions cannot tell apart under Wine.
 
 namespace pendra::platform {
 
@@ -167,15 +170,32 @@ EntryStatus statusOfHandle(HANDLE handle) {
     return status;
 }
 
+EntryStatus missing(int error) {
+    EntryStatus status;
+    status.error = error;
+    return status;
+}
+
+// Whether the entry is a reparse point, asked of its path: Wine opens what a link points to
+// even with FILE_FLAG_OPEN_REPARSE_POINT and tells a link apart only in the path's attributes.
+bool isLinkAt(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && isReparsePoint(attributes);
+}
+
 EntryStatus statusOfPath(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return missing(lastError());
+    }
+    if (isReparsePoint(attributes)) {
+        EntryStatus link;
+        link.kind = EntryKind::Link;
+        return link;
+    }
     const HandlePtr handle = openEntry(path, FILE_READ_ATTRIBUTES | READ_CONTROL, OPEN_EXISTING,
                                        FILE_FLAG_BACKUP_SEMANTICS);
-    if (!handle) {
-        EntryStatus missing;
-        missing.error = lastError();
-        return missing;
-    }
-    return statusOfHandle(handle.get());
+    return handle ? statusOfHandle(handle.get()) : missing(lastError());
 }
 
 // A link to a folder is removed as a folder, any other link or file as a file; the link
@@ -304,12 +324,12 @@ SafeFile fileFrom(HandlePtr handle) {
 }
 
 // A regular file only: a handle to a reparse point or a folder is given up.
-SafeFile regularFileFrom(HandlePtr handle) {
+SafeFile regularFileFrom(HandlePtr handle, const std::wstring& path) {
     if (!handle) {
         return SafeFile(nullptr, lastError());
     }
     const EntryStatus status = statusOfHandle(handle.get());
-    if (status.kind == EntryKind::Link) {
+    if (status.kind == EntryKind::Link || isLinkAt(path)) {
         return SafeFile(nullptr, ELOOP);
     }
     if (status.kind == EntryKind::Folder) {
@@ -326,7 +346,7 @@ SafeFolder folderFrom(HandlePtr handle, const QString& path, bool mayBeLink) {
         return SafeFolder(nullptr, lastError());
     }
     const EntryStatus status = statusOfHandle(handle.get());
-    if (status.kind == EntryKind::Link && !mayBeLink) {
+    if ((status.kind == EntryKind::Link || isLinkAt(wide(path))) && !mayBeLink) {
         return SafeFolder(nullptr, ELOOP);
     }
     if (status.kind != EntryKind::Folder && status.kind != EntryKind::Link) {
@@ -351,15 +371,20 @@ bool SafeFile::isOpen() const {
 }
 
 SafeFile SafeFile::openForReading(const QString& path) {
-    return regularFileFrom(openEntry(wide(path), kReadAccess, OPEN_EXISTING, 0));
+    return regularFileFrom(openEntry(wide(path), kReadAccess, OPEN_EXISTING, 0), wide(path));
 }
 
 SafeFile SafeFile::openForAppending(const QString& path, bool mustBeNew, int permissions) {
     const DWORD attributes =
         (permissions & kOwnerWrite) != 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+    const std::wstring name = wide(path);
+    if (isLinkAt(name)) {
+        return SafeFile(nullptr, ELOOP);
+    }
     return regularFileFrom(
-        openEntry(wide(path), FILE_APPEND_DATA | SYNCHRONIZE | FILE_READ_ATTRIBUTES | READ_CONTROL,
-                  mustBeNew ? CREATE_NEW : OPEN_ALWAYS, attributes));
+        openEntry(name, FILE_APPEND_DATA | SYNCHRONIZE | FILE_READ_ATTRIBUTES | READ_CONTROL,
+                  mustBeNew ? CREATE_NEW : OPEN_ALWAYS, attributes),
+        name);
 }
 
 EntryStatus SafeFile::status() const {
@@ -452,6 +477,9 @@ SafeFolder SafeFolder::folder(const QString& name) const {
     if (!isPlainName(name)) {
         return SafeFolder(nullptr, EINVAL);
     }
+    if (isLinkAt(handle_->child(name))) {
+        return SafeFolder(nullptr, ELOOP);
+    }
     return folderFrom(
         openEntry(handle_->child(name), kFolderAccess, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS),
         handle_->path + QLatin1Char('\\') + name, false);
@@ -459,9 +487,7 @@ SafeFolder SafeFolder::folder(const QString& name) const {
 
 EntryStatus SafeFolder::status(const QString& name) const {
     if (!isPlainName(name)) {
-        EntryStatus invalid;
-        invalid.error = EINVAL;
-        return invalid;
+        return missing(EINVAL);
     }
     return statusOfPath(handle_->child(name));
 }
@@ -487,7 +513,8 @@ SafeFile SafeFolder::openForReading(const QString& name) const {
     if (!isPlainName(name)) {
         return SafeFile(nullptr, EINVAL);
     }
-    return regularFileFrom(openEntry(handle_->child(name), kReadAccess, OPEN_EXISTING, 0));
+    const std::wstring path = handle_->child(name);
+    return regularFileFrom(openEntry(path, kReadAccess, OPEN_EXISTING, 0), path);
 }
 
 // CREATE_NEW fails for any existing entry, a link included: nothing is written through one.

@@ -5,7 +5,6 @@
 #include "platform/system_folders.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 

@@ -12,9 +12,10 @@ bool hasControlCharacters(const QString& text);
 
 // Why the folder cannot be the installation folder, as a German message naming it; nothing
 // when it can. It must be absolute, without "." or ".." levels or control characters, and
-// neither one of the system's own folders (the root, "/etc", "/usr", a home folder, ...)
-// nor below "/proc", "/sys" or "/dev"; an existing folder is judged by what it resolves to
-// as well.
+// not one of the system's own folders as the platform names them (the root, "/etc", "/usr", a
+// home folder, anything below "/proc", ...; on Windows the drive roots, the Windows folder,
+// the program and profile folders); an existing folder is judged by what it resolves to as
+// well.
 std::optional<QString> refusedInstallationFolder(const QString& folder);
 
 }  // namespace pendra::setup

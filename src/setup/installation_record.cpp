@@ -6,8 +6,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -125,7 +123,8 @@ InstallationRecord InstallationRecord::beforeCopy(const QString& installFolder,
     }
     // A link in its place is replaced by the installation's own file, never written through.
     const QString settings = platform::resolvePath(platform::joinPath(folder, kSettingsFile));
-    if (!exists(settings) || QFileInfo(settings).isSymLink()) {
+    const EntryKind settingsKind = platform::entryStatus(settings).kind;
+    if (settingsKind == EntryKind::Missing || settingsKind == EntryKind::Link) {
         record.files_[kSettingsFile] = {File::Kind::Settings, {}};
     }
     return record;

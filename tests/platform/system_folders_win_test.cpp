@@ -29,3 +29,23 @@ TEST(SystemFoldersWindows, WorkingAndTemporaryFoldersInTheSystemsSpelling) {
     EXPECT_EQ(getTempPath(255), native + QLatin1Char('\\'));
     EXPECT_EQ(getTempPath(static_cast<int>(native.size()) + 1), QString());
 }
+
+TEST(SystemFoldersWindows, TheSystemsOwnFoldersAndTheUsersProfilesAreRefused) {
+    const QString windows = QDir::fromNativeSeparators(qEnvironmentVariable("SystemRoot"));
+    const struct {
+        QString folder;
+        bool refused;
+    } cases[] = {{QStringLiteral("C:/"), true},
+                 {windows, true},
+                 {windows + QStringLiteral("/System32"), true},
+                 {QStringLiteral("C:/Programme"), true},
+                 {QStringLiteral("c:/program files"), true},
+                 {QStringLiteral("C:/ProgramData"), true},
+                 {QStringLiteral("C:/Users"), true},
+                 {QStringLiteral("C:/Users/anna"), true},
+                 {QStringLiteral("C:/Programme/Pendra"), false},
+                 {QStringLiteral("C:/Users/anna/Pendra"), false}};
+    for (const auto& entry : cases) {
+        EXPECT_EQ(isSystemFolder(entry.folder), entry.refused) << entry.folder.toStdString();
+    }
+}
