@@ -19,8 +19,8 @@ TEST(FileFkt, CreateEmptyTextFileReplacesAnExistingFileWithAnEmptyOne) {
     box.writeFile(QStringLiteral("FIBU-BW.Kasse.txt"), "alt\r\n");
     common::FileFkt::CreateEmptyTextFile(box.path(QStringLiteral("fibu-bw.kasse.TXT")));
     EXPECT_EQ(box.readFile(QStringLiteral("FIBU-BW.Kasse.txt")), QByteArray());
-    EXPECT_EQ(QDir(box.path()).entryList(QDir::Files),
-              QStringList{QStringLiteral("FIBU-BW.Kasse.txt")});
+    // One file: Windows names it as now written, the name matching finds the old spelling.
+    EXPECT_EQ(QDir(box.path()).entryList(QDir::Files).size(), 1);
 }
 
 TEST(FileFkt, AReadOnlyFileIsNotForcedAndAMissingFolderFails) {

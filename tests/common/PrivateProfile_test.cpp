@@ -1,4 +1,5 @@
 #include "common/PrivateProfile.h"
+#include "platform/paths.h"
 #include "support/sandbox.h"
 #include "ui/recording_message_sink.h"
 
@@ -30,7 +31,7 @@ TEST(ReadIniValue, TheBareNameIsRewrittenToTheWindowsFolderInTheCallersVariable)
     EXPECT_EQ(common::PrivateProfile::ReadIniValue(messages, QStringLiteral("tmp_Path"),
                                                    QStringLiteral("tmp"), file),
               QStringLiteral("/var/tmp"));
-    EXPECT_EQ(file, box.windowsFolder() + QStringLiteral("/Pendra.ini"));
+    EXPECT_EQ(file, platform::joinPath(box.windowsFolder(), QStringLiteral("Pendra.ini")));
     EXPECT_TRUE(messages.messages().empty());
 }
 

@@ -62,11 +62,11 @@ TEST(EditorReadPnd, InitSettingsWritesEveryDefaultInOrderAndKeepsTheCompanyLabel
     EXPECT_EQ(fields.Label, QStringLiteral("Muster GmbH"));
     EXPECT_EQ(fields.AnwPfad, box.path());
     EXPECT_EQ(fields.AnwName, QStringLiteral("Pendra_mde"));
-    EXPECT_EQ(fields.DatevPath, box.path() + QStringLiteral("/Datev"));
+    EXPECT_EQ(fields.DatevPath, box.path(QStringLiteral("Datev")));
     EXPECT_EQ(fields.WKen, QString());
     EXPECT_EQ(fields.HomePrg, QString());
     EXPECT_EQ(fields.OfficePath, QStringLiteral("/opt/Office/Word"));
-    EXPECT_EQ(fields.FaxPath, box.path() + QStringLiteral("/Vorlagen"));
+    EXPECT_EQ(fields.FaxPath, box.path(QStringLiteral("Vorlagen")));
     EXPECT_TRUE(messages.messages().empty());
 }
 

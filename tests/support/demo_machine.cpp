@@ -1,10 +1,14 @@
 #include "support/demo_machine.h"
 
+#include "platform/paths.h"
+
 namespace pendra::test {
 
 QString DemoMachine::path(const QString& relative) const {
     const QString machine = dir_.filePath(QStringLiteral("machine"));
-    return relative.isEmpty() ? machine : machine + QLatin1Char('/') + relative;
+    // In the system's spelling, as the programs write paths they compose.
+    return platform::nativePath(relative.isEmpty() ? machine
+                                                   : machine + QLatin1Char('/') + relative);
 }
 
 QByteArray DemoMachine::readFile(const QString& relative) const {

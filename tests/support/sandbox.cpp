@@ -1,5 +1,7 @@
 #include "support/sandbox.h"
 
+#include "platform/paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +26,7 @@ ScopedEnv::~ScopedEnv() {
 }
 
 QString Sandbox::path(const QString& relative) const {
-    return relative.isEmpty() ? dir_.path() : dir_.filePath(relative);
+    return platform::nativePath(relative.isEmpty() ? dir_.path() : dir_.filePath(relative));
 }
 
 void Sandbox::writeFile(const QString& relative, const QByteArray& contents) const {

@@ -6,6 +6,8 @@
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform finds fonts only in a folder named to it: the system's.
+    qputenv("QT_QPA_FONTDIR", qgetenv("SystemRoot") + "\\Fonts");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Pendra-Test"));

@@ -94,7 +94,7 @@ TEST(Batch, RecordsTheConverterRefusedEndTheCommandWithOneMessageAndExitCode1) {
                        "gekennzeichnet, fehlen aber in den Dateien für DATEV und müssen in DATEV "
                        "von Hand erfasst werden. Die Gründe stehen im Protokoll des Konverters "
                        "„%2“.\n")
-            .arg(machine.tmpFolder() + QStringLiteral("/FIBU-BW.1200.txt"), protocolFile)))
+            .arg(machine.path(QStringLiteral("tmp/FIBU-BW.1200.txt")), protocolFile)))
         << result.out.toStdString();
     const QString protocol =
         pendra::platform::fromAnsi(machine.readFile(QStringLiteral("Datev/damo.prt")));
