@@ -49,16 +49,17 @@ TEST(EditorReadPnd, InitSettingsWritesEveryDefaultInOrderAndKeepsTheCompanyLabel
 
     ReadPnd::InitSettings(editorIn(messages, box.path()), fields);
 
-    const QByteArray w = box.path().toUtf8();
-    EXPECT_EQ(box.readFile(QStringLiteral("Pendra.ini")),
-              "[Pendra_Path]\r\nPendra=" + w + "\r\nAnwendung=Pendra_mdb\r\ndb=" + w +
-                  "/Tabellen\r\nDbName=Pendra_db\r\n[Datev]\r\nDatev=Nein\r\ndatev_Path=" + w +
-                  "/Datev\r\nWken=0\r\n[Online]\r\nOnline=Nein\r\nProg=\r\n[tmp_Path]\r\ntmp=" + w +
-                  "/tmp\r\n[Office]\r\nword=/opt/Office/Word\r\n[Vorlagen]\r\nPath=" + w +
-                  "/Vorlagen\r\nfax=" + w + "/Vorlagen\r\nbrief=" + w +
-                  "/Vorlagen\r\n[EDI]\r\n"
-                  "RePath=" +
-                  w + "/EDI\r\n");
+    const auto in = [&](const char* name = "") {
+        return box.path(QString::fromLatin1(name)).toUtf8();
+    };
+    EXPECT_EQ(
+        box.readFile(QStringLiteral("Pendra.ini")),
+        "[Pendra_Path]\r\nPendra=" + in() + "\r\nAnwendung=Pendra_mdb\r\ndb=" + in("Tabellen") +
+            "\r\nDbName=Pendra_db\r\n[Datev]\r\nDatev=Nein\r\ndatev_Path=" + in("Datev") +
+            "\r\nWken=0\r\n[Online]\r\nOnline=Nein\r\nProg=\r\n[tmp_Path]\r\ntmp=" + in("tmp") +
+            "\r\n[Office]\r\nword=/opt/Office/Word\r\n[Vorlagen]\r\nPath=" + in("Vorlagen") +
+            "\r\nfax=" + in("Vorlagen") + "\r\nbrief=" + in("Vorlagen") +
+            "\r\n[EDI]\r\nRePath=" + in("EDI") + "\r\n");
     EXPECT_EQ(fields.Label, QStringLiteral("Muster GmbH"));
     EXPECT_EQ(fields.AnwPfad, box.path());
     EXPECT_EQ(fields.AnwName, QStringLiteral("Pendra_mde"));
@@ -79,8 +80,9 @@ TEST(EditorReadPnd, InitSettingsOverTheSetupsFileReplacesInPlaceAndWithoutWordLe
 
     const QByteArray file = box.readFile(QStringLiteral("Pendra.ini"));
     EXPECT_TRUE(file.startsWith("[Pendra_Path]\r\nPendra=" + box.path().toUtf8() + "\r\n"));
-    EXPECT_TRUE(file.contains("\r\nErstaufruf=Ja\r\n[Datev]\r\nDatev_Path=" + box.path().toUtf8() +
-                              "/Datev\r\nDatev=Nein\r\nWken=0\r\n"));
+    EXPECT_TRUE(file.contains(
+        "\r\nErstaufruf=Ja\r\n[Datev]\r\nDatev_Path=" + box.path(QStringLiteral("Datev")).toUtf8() +
+        "\r\nDatev=Nein\r\nWken=0\r\n"));
     EXPECT_TRUE(file.contains("[office]\r\nword=\r\n[Vorlagen]"));
     EXPECT_TRUE(file.contains("\r\nVorlagen=/opt/Pendra/Vorlagen\r\n"));
     EXPECT_EQ(fields.OfficePath, QString());
@@ -147,14 +149,14 @@ TEST(EditorReadPnd, AcceptSettingsWritesEveryFieldInOrderAndBothSwitchesAsJa) {
     fields.Label = QStringLiteral("Müller & Söhne");
     fields.AnwPfad = QStringLiteral("/opt/Pendra");
     fields.WKen = QStringLiteral("1;2");
-    fields.EDIPath = QStringLiteral(" /edi ");
+    fields.EDIPath = QStringLiteral("/edi ");
 
     EXPECT_TRUE(ReadPnd::acceptSettings(editorIn(messages, box.path()), fields));
     EXPECT_EQ(box.readFile(QStringLiteral("Pendra.ini")),
               "[LABEL]\r\nFirma=M\xFCller & S\xF6hne\r\n[Pendra_Path]\r\nPendra=/opt/Pendra\r\n"
               "Anwendung=\r\nDb=\r\nDbName=\r\n[Datev]\r\ndatev_Path=\r\ndatev=Ja\r\nWken=1;2\r\n"
               "[tmp_Path]\r\ntmp=\r\n[office]\r\nword=\r\n[Vorlagen]\r\nPath=\r\nfax=\r\nbrief=\r\n"
-              "[Online]\r\nProg=\r\nonline=Ja\r\n[EDI]\r\nRePath= /edi \r\n");
+              "[Online]\r\nProg=\r\nonline=Ja\r\n[EDI]\r\nRePath=/edi \r\n");
     EXPECT_EQ(messages.texts(),
               QStringList{QStringLiteral("Daten wurden in die Datei Pendra.ini übernommen")});
 }

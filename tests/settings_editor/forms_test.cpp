@@ -139,7 +139,8 @@ TEST(EditorForms, InitialiseWritesTheDefaultsBeforeShowingAndCancelKeepsThem) {
     QPointer<QWidget> settings = form("frmPendraIni");
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(watcher.seen.contains("\r\nAnwendung=Pendra_mdb\r\n")) << watcher.seen.data();
-    EXPECT_TRUE(watcher.seen.contains("\r\nRePath=" + box.path().toUtf8() + "/EDI\r\n"));
+    EXPECT_TRUE(
+        watcher.seen.contains("\r\nRePath=" + box.path(QStringLiteral("EDI")).toUtf8() + "\r\n"));
     EXPECT_TRUE(settings->isVisible());
     EXPECT_FALSE(start.isVisible());
     EXPECT_EQ(textBox(settings, "AnwName")->text(), QStringLiteral("Pendra_mde"));

@@ -1,6 +1,7 @@
 // One QApplication on the offscreen platform for every test binary, so widget tests need no
 // display and a forgotten modal box fails by the CTest timeout instead of waiting for a user.
 #include <QApplication>
+#include <QFont>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_FONTDIR", qgetenv("SystemRoot") + "\\Fonts");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // As fontconfig does on Linux: the forms' Arial is the font with its metrics.
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     QApplication::setApplicationDisplayName(QStringLiteral("Pendra-Test"));
     return RUN_ALL_TESTS();
 }

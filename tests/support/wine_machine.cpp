@@ -14,8 +14,11 @@ namespace pendra::test::wine {
 
 void clearSuiteSettings() {
     QFile::remove(platform::getWindowsDirectory(MAX_PATH) + QStringLiteral("/Pendra.ini"));
-    platform::RegistryStore::system().deleteKey(QStringLiteral("Software\\velmora systeme gmbh"),
-                                                platform::RegistryStore::Subkeys::Delete);
+    platform::RegistryStore registry = platform::RegistryStore::system();
+    registry.deleteKey(QStringLiteral("Software\\velmora systeme gmbh"),
+                       platform::RegistryStore::Subkeys::Delete);
+    registry.deleteKey(
+        QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Winword.exe"));
 }
 
 QString hostPath(const QString& windowsPath) {

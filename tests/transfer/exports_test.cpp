@@ -494,12 +494,14 @@ TEST(RunDamo, TheConverterGetsItsFiveKeysInOrderAndItsProtocolShowsThatRun) {
     RunDamo::RunConverter(run.command, machine.path(QStringLiteral("tmp/FIBU-ST-OBE")),
                           QStringLiteral("FIBU-ST-OBE"));
     ASSERT_FALSE(run.command.stopped());
-    const QString datev = machine.path(QStringLiteral("Datev"));
+    const auto datev = [&](const char* name) {
+        return machine.path(QStringLiteral("Datev/") + QString::fromLatin1(name));
+    };
     // A missing file is created under the name the program writes.
     EXPECT_EQ(machine.readFile(QStringLiteral("Datev/damo32.ini")),
-              ("[Einstellungen]\r\nProtokolldatei=" + datev +
-               "/damo.prt\r\nEingabeformat=" + datev + "/input32.ini\r\nAusgabeformat=" + datev +
-               "/output32.ini\r\nEingabedatei=" + machine.path(QStringLiteral("tmp/FIBU-ST-OBE")) +
+              ("[Einstellungen]\r\nProtokolldatei=" + datev("damo.prt") + "\r\nEingabeformat=" +
+               datev("input32.ini") + "\r\nAusgabeformat=" + datev("output32.ini") +
+               "\r\nEingabedatei=" + machine.path(QStringLiteral("tmp/FIBU-ST-OBE")) +
                "\r\nFormatname=FIBU-ST-OBE\r\n")
                   .toUtf8());
     const QByteArray protocol = machine.readFile(QStringLiteral("Datev/damo.prt"));

@@ -253,7 +253,7 @@ TEST(HostileData, ValuesTheFileCannotHoldStopTheRunNamingWhatWasWrong) {
          {}},
         {"a bank account of 10,000 characters",
          QStringLiteral("update Bankkonto set Konto = '%1'").arg(tenThousandOnes),
-         QStringLiteral("Die Datei \"%1/FIBU-BW.%2.txt\" kann nicht angelegt werden: Der "
+         QStringLiteral("Die Datei \"%1FIBU-BW.%2.txt\" kann nicht angelegt werden: Der "
                         "Dateiname ist zu lang"),
          {}},
         {"a missing booking view",
@@ -289,9 +289,10 @@ TEST(HostileData, ValuesTheFileCannotHoldStopTheRunNamingWhatWasWrong) {
         machine.exec(c.sql);
         const QSet<QString> before = filesOf(machine);
         const auto [exitCode, message] = batchBookings();
-        EXPECT_EQ(message, c.message.contains(QStringLiteral("%1"))
-                               ? c.message.arg(machine.tmpFolder(), tenThousandOnes)
-                               : c.message);
+        EXPECT_EQ(message,
+                  c.message.contains(QStringLiteral("%1"))
+                      ? c.message.arg(machine.path(QStringLiteral("tmp/")), tenThousandOnes)
+                      : c.message);
         EXPECT_TRUE(exitCode == 1 || exitCode == 3) << exitCode;  // a failure or a check
         EXPECT_EQ(machine.rows(QStringLiteral("select Beleg1 from Buchung where Bu_kz = 'B' or "
                                               "Bu_kz_kr = 'B' order by Beleg1")),
