@@ -208,6 +208,7 @@ TEST(HostileData, ValuesTheFileCannotHoldStopTheRunNamingWhatWasWrong) {
         QString sql;
         QString message;
         QStringList marked;
+        QString otherCause = {};  // the system's cause under Wine, where it differs from Windows'
     } cases[] = {
         {"letters in an amount",
          QStringLiteral("update Buchung set Skbetr = '12,5 EUR' where Beleg1 = 'KB1'"),
@@ -255,7 +256,8 @@ TEST(HostileData, ValuesTheFileCannotHoldStopTheRunNamingWhatWasWrong) {
          QStringLiteral("update Bankkonto set Konto = '%1'").arg(tenThousandOnes),
          QStringLiteral("Die Datei \"%1FIBU-BW.%2.txt\" kann nicht angelegt werden: Der "
                         "Dateiname ist zu lang"),
-         {}},
+         {},
+         QStringLiteral("Datei oder Verzeichnis nicht gefunden")},
         {"a missing booking view",
          QStringLiteral("drop view Datev_Zahlungen"),
          QStringLiteral("Datenbankfehler bei \"select * from [Datev_Zahlungen]where KorrKz > 0 or "
@@ -289,10 +291,15 @@ TEST(HostileData, ValuesTheFileCannotHoldStopTheRunNamingWhatWasWrong) {
         machine.exec(c.sql);
         const QSet<QString> before = filesOf(machine);
         const auto [exitCode, message] = batchBookings();
-        EXPECT_EQ(message,
-                  c.message.contains(QStringLiteral("%1"))
-                      ? c.message.arg(machine.path(QStringLiteral("tmp/")), tenThousandOnes)
-                      : c.message);
+        const QString expected =
+            c.message.contains(QStringLiteral("%1"))
+                ? c.message.arg(machine.path(QStringLiteral("tmp/")), tenThousandOnes)
+                : c.message;
+        EXPECT_TRUE(
+            message == expected ||
+            (!c.otherCause.isEmpty() && message == expected.section(QStringLiteral(": "), 0, -2) +
+                                                       QStringLiteral(": ") + c.otherCause))
+            << message.toStdString();
         EXPECT_TRUE(exitCode == 1 || exitCode == 3) << exitCode;  // a failure or a check
         EXPECT_EQ(machine.rows(QStringLiteral("select Beleg1 from Buchung where Bu_kz = 'B' or "
                                               "Bu_kz_kr = 'B' order by Beleg1")),
