@@ -23,6 +23,7 @@ if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   endforeach()
   list(REMOVE_DUPLICATES dll_folders)
   list(JOIN dll_folders ":" dll_folders)
+  set(PENDRA_WINE_DLL_FOLDERS "${dll_folders}")
   set(PENDRA_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine/prefix")
   set(CMAKE_CROSSCOMPILING_EMULATOR
       "${PROJECT_SOURCE_DIR}/tests/support/wine-run;${PENDRA_WINE_PREFIX};${dll_folders}")

@@ -11,8 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <climits>
@@ -42,7 +42,7 @@ QString windowsFolder() {
 QStringList createFolders(const QString& base, const QString& relative, bool linksAllowed) {
     QStringList created;
     QString current = base;
-    for (const QString& level : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    for (const QString& level : platform::folderLevels(relative)) {
         current = platform::resolvePath(platform::joinPath(current, level));
         if (!QFileInfo::exists(current) && QDir().mkdir(current)) {
             created.append(current);
@@ -64,7 +64,7 @@ void recordFolders(const QStringList& folders, InstallLog& log) {
 }
 
 // Renames the closed copy over the target in their folder.
-bool renameOver(QTemporaryFile& copy, const QString& target) {
+bool renameOver(QFile& copy, const QString& target) {
     copy.close();
     const QFileInfo from(copy.fileName());
     const platform::SafeFolder folder = platform::SafeFolder::open(from.path(), true);
@@ -72,20 +72,26 @@ bool renameOver(QTemporaryFile& copy, const QString& target) {
 }
 
 // Writes a new file beside the target and renames it over the target, which replaces a link
-// found there instead of writing through it. Programs (".exe") become executable.
+// found there instead of writing through it. Programs (".exe") become executable. The new
+// file is closed before the rename, which Windows requires of a file renamed.
 void placeFile(const QString& unpacked, const QString& target) {
     QFile source(unpacked);
-    QTemporaryFile copy(target + QStringLiteral(".XXXXXX"));
+    QFile copy(target + QStringLiteral(".neu-") +
+               QString::number(QRandomGenerator::global()->generate(), 36));
     const bool program = target.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive);
     const QFile::Permissions permissions =
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther |
         (program ? QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther : QFile::Permissions());
-    if (!source.open(QIODevice::ReadOnly) || !copy.open() ||
-        copy.write(source.readAll()) != source.size() || !copy.flush() ||
+    // Only a file this call created is ever removed again.
+    const bool created =
+        source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (!created || copy.write(source.readAll()) != source.size() || !copy.flush() ||
         !copy.setPermissions(permissions) || !renameOver(copy, target)) {
+        if (created) {
+            copy.remove();
+        }
         throw Failure(QStringLiteral("Die Datei %1 kann nicht installiert werden.").arg(target));
     }
-    copy.setAutoRemove(false);
 }
 
 bool hasControlCharacter(const QString& name) {
@@ -95,8 +101,15 @@ bool hasControlCharacter(const QString& name) {
 
 // A relative name that stays below the folder it is joined to.
 bool isSafeName(const QString& name) {
-    const QStringList levels = name.split(QLatin1Char('/'));
-    return !name.startsWith(QLatin1Char('/')) && !levels.contains(QString()) &&
+    QStringList levels{QString()};
+    for (const QChar c : name) {
+        if (platform::isFolderSeparator(c)) {
+            levels.append(QString());
+        } else {
+            levels.last() += c;
+        }
+    }
+    return !platform::isAbsolutePath(name) && !levels.contains(QString()) &&
            !levels.contains(QStringLiteral(".")) && !levels.contains(QStringLiteral("..")) &&
            !hasControlCharacter(name);
 }
@@ -109,8 +122,9 @@ bool isPlainFileName(const QString& name) {
 
 // An absolute folder without "." or ".." levels, so that it names exactly one place.
 bool isPlainFolder(const QString& folder) {
-    return folder.startsWith(QLatin1Char('/')) && folder.size() > 1 &&
-           isSafeName(folder.mid(1).chopped(folder.endsWith(QLatin1Char('/')) ? 1 : 0));
+    const QString below =
+        platform::withoutTrailingSeparators(folder.mid(platform::rootLength(folder)));
+    return platform::isAbsolutePath(folder) && !below.isEmpty() && isSafeName(below);
 }
 
 void installFile(const CabinetFile& file, const QString& installDir, InstallLog& log) {
@@ -135,7 +149,8 @@ struct WindowsSetting {
 
 // The keys of the Windows folder's Pendra.ini that the transfer program reads.
 void writeWindowsSettings(const QString& installDir, InstallLog& log) {
-    const QString file = platform::resolvePath(windowsFolder() + QStringLiteral("/Pendra.ini"));
+    const QString file =
+        platform::resolvePath(platform::joinPath(windowsFolder(), QStringLiteral("Pendra.ini")));
     // A link there is replaced by a file of the installer's own, never written through.
     if (QFileInfo(file).isSymLink()) {
         QFile::remove(file);
@@ -152,10 +167,10 @@ void writeWindowsSettings(const QString& installDir, InstallLog& log) {
                  .isEmpty()) {
             continue;
         }
-        // The application path ends in "/", as the setup writes it.
-        const QString value = setting.folder.isEmpty()
-                                  ? installDir + QLatin1Char('/')
-                                  : installDir + QLatin1Char('/') + setting.folder;
+        // The application path ends in a separator, as the setup writes it.
+        const QString value = platform::nativePath(
+            setting.folder.isEmpty() ? platform::withTrailingSeparator(installDir)
+                                     : platform::joinPath(installDir, setting.folder));
         recordFolders(createFolders(installDir, setting.folder, false), log);
         if (!platform::writePrivateProfileString(setting.section, setting.key, value, file)) {
             throw Failure(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(file));
@@ -185,7 +200,7 @@ InstallerSetup readSetupList(const QString& installerFolder) {
                                      "Archiv, oder ein Name führt aus seinem Ordner heraus.")
                           .arg(list));
     }
-    setup.defaultDir = QDir::cleanPath(defaultDir);
+    setup.defaultDir = platform::nativePath(QDir::cleanPath(defaultDir));
     setup.cabinet =
         platform::resolvePath(platform::joinPath(installerFolder, stem + QStringLiteral(".CAB")));
     setup.windowsPendraIni = setupValue(QStringLiteral("WindowsPendraIni"), list)
@@ -194,7 +209,9 @@ InstallerSetup readSetupList(const QString& installerFolder) {
 }
 
 QString install(const InstallerSetup& setup) {
-    const QStringList created = createFolders(QStringLiteral("/"), setup.defaultDir, true);
+    const QStringList created =
+        createFolders(setup.defaultDir.left(platform::rootLength(setup.defaultDir)),
+                      setup.defaultDir.mid(platform::rootLength(setup.defaultDir)), true);
     InstallLog log(setup.defaultDir);
     // The uninstaller removes nothing outside the folders named so.
     log.record({LogEntry::Kind::Root, setup.defaultDir, {}, {}, {}});
