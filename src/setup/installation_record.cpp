@@ -261,7 +261,7 @@ void removeRecordedBelow(const SafeFolder& top, const QString& folder,
                          const InstallationRecord& record, Leftovers& left) {
     for (const auto& [name, file] : record.files()) {
         if (!removeRecordedFile(top, name, file)) {
-            left.changedFiles.append(platform::joinPath(folder, name));
+            left.changedFiles.append(platform::nativePath(platform::joinPath(folder, name)));
         }
     }
     static_cast<void>(top.removeFile(InstallationRecord::fileName()));
