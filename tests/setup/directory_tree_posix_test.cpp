@@ -36,6 +36,17 @@ void link(const QString& target, const QString& at) {
 
 }  // namespace
 
+// Windows' own file system finds the levels without regard to case; here the resolver does.
+TEST(CreateDirectoryPathPosix, FindsExistingLevelsLetterCaseAside) {
+    const Sandbox box;
+    const WorkingFolder restore;
+    EXPECT_EQ(CreateDirectoryPath(box.path(QStringLiteral("Programme/Pendra/"))), 0);
+    QDir::setCurrent(box.path());
+    EXPECT_EQ(CreateDirectoryPath(box.path(QStringLiteral("PROGRAMME/pendra/Neu"))), 0);
+    EXPECT_EQ(QDir::currentPath(), box.path(QStringLiteral("Programme/Pendra/Neu")));
+    EXPECT_FALSE(QFileInfo::exists(box.path(QStringLiteral("PROGRAMME"))));
+}
+
 TEST(CopyDirectoryTreePosix, CopiesTheWholeTreeWritableWithExtensionsAndLinks) {
     const Sandbox box;
     const WorkingFolder restore;

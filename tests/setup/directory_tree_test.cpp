@@ -31,11 +31,6 @@ TEST(CreateDirectoryPath, CreatesLevelByLevelAndEndsInTheLastFolder) {
     EXPECT_EQ(CreateDirectoryPath(box.path(QStringLiteral("Programme/Pendra/Tabellen/"))), 0);
     EXPECT_EQ(QDir::currentPath(), box.path(QStringLiteral("Programme/Pendra/Tabellen")));
 
-    QDir::setCurrent(box.path());
-    EXPECT_EQ(CreateDirectoryPath(box.path(QStringLiteral("PROGRAMME/pendra/Neu"))), 0);
-    EXPECT_EQ(QDir::currentPath(), box.path(QStringLiteral("Programme/Pendra/Neu")));
-    EXPECT_FALSE(QFileInfo::exists(box.path(QStringLiteral("PROGRAMME"))));
-
     box.writeFile(QStringLiteral("Datei"), "x");
     EXPECT_EQ(CreateDirectoryPath(box.path(QStringLiteral("Datei/unter"))), ENOTDIR);
 }

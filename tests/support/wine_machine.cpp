@@ -49,7 +49,27 @@ void saveMachineValues(RegistryStore& machine) {
     }
 }
 
-void restoreMachineValues(RegistryStore& machine) {
+}  // namespace
+
+void clearSuiteSettings() {
+    QFile::remove(platform::getWindowsDirectory(MAX_PATH) + QStringLiteral("/Pendra.ini"));
+    RegistryStore machine = RegistryStore::system();
+    machine.deleteKey(QStringLiteral("Software\\velmora systeme gmbh"),
+                      RegistryStore::Subkeys::Delete);
+}
+
+void clearMachineValues() {
+    RegistryStore machine = RegistryStore::system();
+    if (!machine.keyExists(kSaved).ok()) {
+        saveMachineValues(machine);
+    }
+    for (const MachineValue& value : kMachineValues) {
+        machine.deleteValue(QString::fromLatin1(value.key), QString::fromLatin1(value.name));
+    }
+}
+
+void restoreMachineValues() {
+    RegistryStore machine = RegistryStore::system();
     for (const MachineValue& value : kMachineValues) {
         const QString key = QString::fromLatin1(value.key);
         const QString name = QString::fromLatin1(value.name);
@@ -60,20 +80,6 @@ void restoreMachineValues(RegistryStore& machine) {
         } else {
             machine.deleteValue(key, name);
         }
-    }
-}
-
-}  // namespace
-
-void clearSuiteSettings() {
-    QFile::remove(platform::getWindowsDirectory(MAX_PATH) + QStringLiteral("/Pendra.ini"));
-    RegistryStore machine = RegistryStore::system();
-    machine.deleteKey(QStringLiteral("Software\\velmora systeme gmbh"),
-                      RegistryStore::Subkeys::Delete);
-    if (machine.keyExists(kSaved).ok()) {
-        restoreMachineValues(machine);
-    } else {
-        saveMachineValues(machine);
     }
 }
 
