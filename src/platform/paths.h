@@ -15,6 +15,10 @@ QString resolvePath(const QString& path);
 // Whether a regular file exists under that name, letter case aside.
 bool fileExists(const QString& path);
 
+// How two spellings of one path compare: without regard to letter case on Windows, where the
+// file system does so, exactly elsewhere.
+Qt::CaseSensitivity pathCase();
+
 // Joins a folder and a name with exactly one separator between them.
 QString joinPath(const QString& folder, const QString& name);
 

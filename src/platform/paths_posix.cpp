@@ -6,6 +6,10 @@ qsizetype rootLength(const QString& path) {
     return path.startsWith(QLatin1Char('/')) ? 1 : 0;
 }
 
+Qt::CaseSensitivity pathCase() {
+    return Qt::CaseSensitive;
+}
+
 // The one file-system root stands for the drives.
 QStringList fixedDrives() {
     return {QStringLiteral("/")};

@@ -50,6 +50,10 @@ qsizetype rootLength(const QString& path) {
     return 0;
 }
 
+Qt::CaseSensitivity pathCase() {
+    return Qt::CaseInsensitive;
+}
+
 // Network, removable and optical drives are left out: the suite is installed on a fixed one.
 QStringList fixedDrives() {
     QStringList drives;

@@ -19,6 +19,10 @@ struct Shortcut {
 // the icon index has no counterpart there.
 bool saveShortcut(const QString& shortcutPath, const Shortcut& shortcut);
 
+// The file a shortcut of that name is saved in: the name itself on Windows, elsewhere the
+// Desktop Entry's.
+QString shortcutFilePath(const QString& shortcutPath);
+
 // Deletes the file saved for that name; whether it was deleted.
 bool deleteShortcut(const QString& shortcutPath);
 

@@ -57,14 +57,6 @@ QString execWord(const QString& word) {
     return quote ? QLatin1Char('"') + text + QLatin1Char('"') : text;
 }
 
-QString entryPath(const QString& shortcutPath) {
-    const QString link = QStringLiteral(".lnk");
-    const QString base = shortcutPath.endsWith(link, Qt::CaseInsensitive)
-                             ? shortcutPath.chopped(link.size())
-                             : shortcutPath;
-    return resolvePath(base + QStringLiteral(".desktop"));
-}
-
 QByteArray desktopEntry(const Shortcut& shortcut) {
     QStringList exec = {execWord(shortcut.target)};
     for (const QString& word : QProcess::splitCommand(shortcut.arguments)) {
@@ -84,8 +76,16 @@ QByteArray desktopEntry(const Shortcut& shortcut) {
 
 }  // namespace
 
+QString shortcutFilePath(const QString& shortcutPath) {
+    const QString link = QStringLiteral(".lnk");
+    const QString base = shortcutPath.endsWith(link, Qt::CaseInsensitive)
+                             ? shortcutPath.chopped(link.size())
+                             : shortcutPath;
+    return resolvePath(base + QStringLiteral(".desktop"));
+}
+
 bool saveShortcut(const QString& shortcutPath, const Shortcut& shortcut) {
-    const QString path = entryPath(shortcutPath);
+    const QString path = shortcutFilePath(shortcutPath);
     // A new file renamed into place: an entry or a link found there is replaced, never
     // written through.
     QTemporaryFile file(QFileInfo(path).absolutePath() + QStringLiteral("/.pendra-XXXXXX"));
@@ -106,7 +106,7 @@ bool saveShortcut(const QString& shortcutPath, const Shortcut& shortcut) {
 }
 
 bool deleteShortcut(const QString& shortcutPath) {
-    return QFile::remove(entryPath(shortcutPath));
+    return QFile::remove(shortcutFilePath(shortcutPath));
 }
 
 }  // namespace pendra::platform

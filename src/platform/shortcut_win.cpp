@@ -78,6 +78,10 @@ bool saveShortcut(const QString& shortcutPath, const Shortcut& shortcut) {
     return SUCCEEDED(persist->Save(file.c_str(), TRUE));
 }
 
+QString shortcutFilePath(const QString& shortcutPath) {
+    return shortcutPath;
+}
+
 bool deleteShortcut(const QString& shortcutPath) {
     return QFile::remove(shortcutPath);
 }

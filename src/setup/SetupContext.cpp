@@ -1,5 +1,6 @@
 #include "setup/SetupContext.h"
 
+#include "platform/paths.h"
 #include "platform/safe_files.h"
 
 namespace pendra::setup {
@@ -15,18 +16,19 @@ QString PrivateFolder::path() const {
         const QString folder =
             platform::makePrivateTemporaryFolder(QStringLiteral("pendra-setup-"));
         if (!folder.isEmpty()) {
-            path_ = folder + QLatin1Char('/');
+            path_ = platform::withTrailingSeparator(folder);
         }
     }
     return path_;
 }
 
 QString sourceDirectoryOf(const QString& programPath) {
-    QString folder = programPath.left(programPath.lastIndexOf(QLatin1Char('/')));
-    while (folder.endsWith(QLatin1Char('/'))) {
-        folder.chop(1);
+    qsizetype end = programPath.size();
+    while (end > 0 && !platform::isFolderSeparator(programPath[end - 1])) {
+        --end;
     }
-    return folder + QLatin1Char('/');
+    // A bare program name is taken as a folder of that name, as before.
+    return platform::withTrailingSeparator(end == 0 ? programPath : programPath.left(end));
 }
 
 }  // namespace pendra::setup

@@ -19,7 +19,7 @@ public:
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
 
-    // The folder with one trailing "/"; empty when it cannot be made.
+    // The folder with one trailing separator; empty when it cannot be made.
     QString path() const;
 
 private:
@@ -36,14 +36,14 @@ struct SetupContext {
           installationDirectory(std::move(installDir)) {}
 
     ui::MessageSink& messages;
-    // Ends in exactly one "/".
+    // Ends in exactly one separator.
     QString sourceDirectory;
     // Begins at the root and ends in "/" once a page has chosen it.
     QString installationDirectory;
     PrivateFolder installerCopies;
 };
 
-// The folder of a program file, with exactly one trailing "/".
+// The folder of a program file, with exactly one trailing separator.
 QString sourceDirectoryOf(const QString& programPath);
 
 }  // namespace pendra::setup

@@ -24,13 +24,9 @@ namespace {
 
 constexpr int kOwnerWrite = 0200;
 
+// Forward slashes, as Qt's file functions give them; the root keeps its separator.
 QString withoutTrailingSeparators(const QString& path) {
-    QString trimmed = QDir::fromNativeSeparators(path);
-    const qsizetype keep = std::max<qsizetype>(1, platform::rootOf(trimmed).size());
-    while (trimmed.size() > keep && trimmed.endsWith(QLatin1Char('/'))) {
-        trimmed.chop(1);
-    }
-    return trimmed;
+    return QDir::fromNativeSeparators(platform::trimmedFolder(path));
 }
 
 QString native(const QString& path) {
@@ -308,8 +304,7 @@ int CreateDirectoryPath(const QString& path) {
             return error;
         }
     }
-    for (const QString& part :
-         levels.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    for (const QString& part : platform::folderLevels(levels.mid(root.size()))) {
         const QString folder = native(part);
         const int made = platform::makeFolder(folder);
         if (made != 0 && made != EEXIST) {

@@ -1,5 +1,6 @@
 #include "setup/installation_folder.h"
 
+#include "platform/paths.h"
 #include "platform/safe_files.h"
 #include "platform/system_folders.h"
 
@@ -12,12 +13,13 @@ namespace pendra::setup {
 namespace {
 
 bool hasDotLevels(const QString& folder) {
-    for (const QString& level : folder.split(QLatin1Char('/'))) {
-        if (level == QLatin1String(".") || level == QLatin1String("..")) {
-            return true;
-        }
-    }
-    return false;
+    const QStringList levels = platform::folderLevels(folder);
+    return levels.contains(QStringLiteral(".")) || levels.contains(QStringLiteral(".."));
+}
+
+// The root users are asked to begin at: "/" here, the drive ("C:\") on Windows.
+QString exampleRoot() {
+    return platform::nativePath(platform::rootOf(platform::exampleInstallationFolder()));
 }
 
 QString refusal(const QString& folder, const QString& why) {
@@ -42,13 +44,12 @@ std::optional<QString> refusedInstallationFolder(const QString& folder) {
         return refusal(folder,
                        QStringLiteral("Er enthält einen Zeilenumbruch oder ein Steuerzeichen."));
     }
-    const QString levels = QDir::fromNativeSeparators(folder);
-    if (platform::rootOf(levels).isEmpty() || hasDotLevels(levels)) {
-        return refusal(folder,
-                       QStringLiteral("Bitte einen vollständigen Pfad ab \"/\" ohne \".\" und "
-                                      "\"..\" angeben."));
+    if (!platform::isAbsolutePath(folder) || hasDotLevels(folder)) {
+        return refusal(folder, QStringLiteral("Bitte einen vollständigen Pfad ab \"%1\" ohne \".\" "
+                                              "und \"..\" angeben.")
+                                   .arg(exampleRoot()));
     }
-    const QString clean = QDir::cleanPath(levels);
+    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(folder));
     const QString resolved = QFileInfo(clean).canonicalFilePath();
     if (platform::isSystemFolder(clean) ||
         (!resolved.isEmpty() && platform::isSystemFolder(resolved))) {

@@ -108,18 +108,13 @@ InstallationRecord InstallationRecord::beforeCopy(const QString& installFolder,
         existing.isOpen() ? load(existing).value_or(InstallationRecord()) : InstallationRecord();
     const QString root = platform::rootOf(folder);
     QString level = root;
-    for (const QString& name :
-         folder.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        level = platform::resolvePath(platform::joinPath(level, name));
-        if (!exists(level) && !record.folders_.contains(level)) {
-            record.folders_.append(level);
-        }
+    for (const QString& name : platform::folderLevels(folder.mid(root.size()))) {
+        level = QDir::cleanPath(platform::resolvePath(platform::joinPath(level, name)));
+        record.noteMadeFolder(level);
     }
     for (const QString& sub : mediumEntries(mediumTree, QDir::Dirs)) {
-        const QString target = platform::resolvePath(platform::joinPath(folder, sub));
-        if (!exists(target) && !record.folders_.contains(target)) {
-            record.folders_.append(target);
-        }
+        record.noteMadeFolder(
+            QDir::cleanPath(platform::resolvePath(platform::joinPath(folder, sub))));
     }
     // A link in its place is replaced by the installation's own file, never written through.
     const QString settings = platform::resolvePath(platform::joinPath(folder, kSettingsFile));
@@ -128,6 +123,12 @@ InstallationRecord InstallationRecord::beforeCopy(const QString& installFolder,
         record.files_[kSettingsFile] = {File::Kind::Settings, {}};
     }
     return record;
+}
+
+void InstallationRecord::noteMadeFolder(const QString& folder) {
+    if (!exists(folder) && !folders_.contains(folder, platform::pathCase())) {
+        folders_.append(folder);
+    }
 }
 
 bool InstallationRecord::keepsExisting(const QString& installFolder, const QString& mediumTree,
@@ -176,7 +177,7 @@ void InstallationRecord::afterCopy(const QString& installFolder, const QString& 
 bool InstallationRecord::save(const QString& installFolder) const {
     QStringList lines;
     for (const QString& folder : folders_) {
-        lines.append(kFolderWord + QLatin1Char('\t') + folder);
+        lines.append(kFolderWord + QLatin1Char('\t') + platform::nativePath(folder));
     }
     for (const auto& [name, file] : files_) {
         switch (file.kind) {
@@ -260,12 +261,12 @@ void removeRecordedBelow(const SafeFolder& top, const QString& folder,
                          const InstallationRecord& record, Leftovers& left) {
     for (const auto& [name, file] : record.files()) {
         if (!removeRecordedFile(top, name, file)) {
-            left.changedFiles.append(platform::joinPath(folder, name));
+            left.changedFiles.append(platform::nativePath(platform::joinPath(folder, name)));
         }
     }
     static_cast<void>(top.removeFile(InstallationRecord::fileName()));
     for (const QString& made : byDepth(record.folders())) {
-        if (made.startsWith(folder + QLatin1Char('/'))) {
+        if (made.startsWith(folder + QLatin1Char('/'), platform::pathCase())) {
             const QStringList levels = made.mid(folder.size() + 1).split(QLatin1Char('/'));
             const SafeFolder parent = openParent(top, levels);
             if (parent.isOpen()) {
@@ -279,7 +280,8 @@ void removeRecordedBelow(const SafeFolder& top, const QString& folder,
 // empty; the folder is no longer held open here, so that it can go everywhere.
 void removeRecordedAbove(const QString& folder, const InstallationRecord& record) {
     for (const QString& made : byDepth(record.folders())) {
-        if (made == folder || folder.startsWith(made + QLatin1Char('/'))) {
+        if (made.compare(folder, platform::pathCase()) == 0 ||
+            folder.startsWith(made + QLatin1Char('/'), platform::pathCase())) {
             static_cast<void>(platform::removeFolder(made));
         }
     }

@@ -48,7 +48,10 @@ public:
     const std::map<QString, File>& files() const { return files_; }
 
 private:
-    QStringList folders_;            // absolute, as made
+    // Notes a folder (cleaned) that does not exist yet, once.
+    void noteMadeFolder(const QString& folder);
+
+    QStringList folders_;            // absolute, cleaned ("/" between levels), as made
     std::map<QString, File> files_;  // relative to the installation folder
     QStringList kept_;               // relative, left as they were by this copy
 };

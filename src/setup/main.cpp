@@ -1,5 +1,6 @@
 // setup: the wizard that installs the accounting application and its components, or removes
 // them. With arguments it runs without a window (setup --help).
+#include "platform/paths.h"
 #include "platform/sockets.h"
 #include "setup/SetupContext.h"
 #include "setup/cli/unattended.h"
@@ -28,7 +29,10 @@ int runWindow(int argc, char** argv) {
         return 1;
     }
     pendra::setup::SetupContext context{
-        messages, pendra::setup::sourceDirectoryOf(QCoreApplication::applicationFilePath()), {}};
+        messages,
+        pendra::setup::sourceDirectoryOf(
+            pendra::platform::nativePath(QCoreApplication::applicationFilePath())),
+        {}};
     pendra::setup::Frame frame(context);
     messages.setParent(&frame);
     frame.exec();

@@ -5,7 +5,6 @@
 #include "platform/process_start.h"
 #include "setup/installation_folder.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <utility>
@@ -19,7 +18,7 @@ constexpr const char* kDataSource = "Pendra_DB";
 const QString kCaption = QStringLiteral("ODBC Installer Error");
 
 QString databasePath(const QString& installDir) {
-    const QChar separator = QDir::separator();
+    const QChar separator = platform::folderSeparator();
     return installDir + separator + QStringLiteral("pendra") + separator +
            QStringLiteral("pendra.mde");
 }
@@ -71,7 +70,7 @@ QString serverDriverOfDataSource(const platform::OdbcInstaller& installer) {
 // leads to a database server.
 bool mayRegister(const platform::OdbcInstaller& installer, const QString& installDir,
                  ui::MessageSink& messages) {
-    if (!QDir::isAbsolutePath(installDir) || installDir.startsWith(QLatin1Char(':'))) {
+    if (!platform::isAbsolutePath(installDir)) {
         return false;
     }
     if (hasControlCharacters(installDir)) {

@@ -1,9 +1,8 @@
 #include "setup/shortcut.h"
 
+#include "platform/paths.h"
 #include "platform/shortcut.h"
 #include "setup/RegistryKey.h"
-
-#include <QDir>
 
 namespace pendra::setup {
 
@@ -25,14 +24,11 @@ QString GetCommonFolder(const QString& name) {
     key.SetKey(RegistryKey::Root::LocalMachine,
                QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell "
                               "Folders"));
-    QString folder = key.ReadString(QString(), name);
+    const QString folder = key.ReadString(QString(), name);
     if (key.TakeError()) {
         return {};
     }
-    while (folder.endsWith(QDir::separator())) {
-        folder.chop(1);
-    }
-    return folder;
+    return platform::withoutTrailingSeparators(folder);
 }
 
 }  // namespace pendra::setup

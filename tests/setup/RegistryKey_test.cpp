@@ -1,4 +1,6 @@
 #include "setup/RegistryKey.h"
+#include "platform/paths.h"
+#include "platform/system_folders.h"
 #include "setup/product_key.h"
 #include "setup/search_path.h"
 #include "support/sandbox.h"
@@ -6,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace pendra::setup;
+using pendra::platform::folderSeparator;
 using pendra::platform::RegistryStore;
 using pendra::platform::RegType;
 using pendra::platform::RegValue;
@@ -15,6 +18,8 @@ namespace {
 
 const QString kMaker = QStringLiteral("Software\\velmora systeme gmbh");
 const QString kProduct = kMaker + QStringLiteral("\\Pendra\\1.0");
+// An installation folder as the machine spells it: "/opt/Pendra", "C:\Programme\Pendra".
+const QString kFolder = pendra::platform::exampleInstallationFolder();
 const QString kEnvironment =
     QStringLiteral("System\\CurrentControlSet\\Control\\Session Manager\\Environment");
 
@@ -95,9 +100,9 @@ TEST(ProductKey, MainInstallationComponentsAndReaders) {
     EXPECT_FALSE(componentInstalled(Component::Datev));
     EXPECT_EQ(installationPath().size(), 1);
 
-    writeMainInstallation(QStringLiteral("/opt/Pendra//"));
+    writeMainInstallation(kFolder + folderSeparator() + folderSeparator());
     EXPECT_TRUE(mainApplicationInstalled());
-    EXPECT_EQ(installationPath(), QStringLiteral("/opt/Pendra"));
+    EXPECT_EQ(installationPath(), kFolder);
     EXPECT_FALSE(componentInstalled(Component::Online));
     writeComponentInstalled(Component::Datev);
     writeComponentInstalled(Component::Online);
@@ -107,7 +112,7 @@ TEST(ProductKey, MainInstallationComponentsAndReaders) {
     EXPECT_FALSE(componentInstalled(Component::Datev));
     EXPECT_TRUE(componentInstalled(Component::Online));
     EXPECT_TRUE(mainApplicationInstalled());
-    EXPECT_EQ(installationPath(), QStringLiteral("/opt/Pendra"));
+    EXPECT_EQ(installationPath(), kFolder);
 
     keyAt(kProduct).WriteString(QString(), QStringLiteral("Anwendung"),
                                 QStringLiteral("pendra.mde"));
@@ -116,7 +121,7 @@ TEST(ProductKey, MainInstallationComponentsAndReaders) {
 
 TEST(ProductKey, RemovalKeepsTheMakerKeyOnlyWhileItHoldsAnotherKey) {
     const Sandbox box;
-    writeMainInstallation(QStringLiteral("/opt/Pendra"));
+    writeMainInstallation(kFolder);
     keyAt(kMaker).WriteString(QStringLiteral("Anderes\\2.0"), QStringLiteral("x"),
                               QStringLiteral("y"));
     removeMainInstallation();
@@ -126,7 +131,7 @@ TEST(ProductKey, RemovalKeepsTheMakerKeyOnlyWhileItHoldsAnotherKey) {
 
     ASSERT_TRUE(machine.deleteKey(kMaker + QStringLiteral("\\Anderes\\2.0")).ok());
     ASSERT_TRUE(machine.deleteKey(kMaker + QStringLiteral("\\Anderes")).ok());
-    writeMainInstallation(QStringLiteral("/opt/Pendra"));
+    writeMainInstallation(kFolder);
     removeMainInstallation();
     EXPECT_FALSE(machine.keyExists(kMaker).ok());
     EXPECT_TRUE(machine.keyExists(QStringLiteral("Software")).ok());

@@ -1,5 +1,7 @@
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/registry_store.h"
+#include "platform/shortcut.h"
 #include "setup/main_installation.h"
 #include "setup/product_key.h"
 #include "setup/uninstall.h"
@@ -15,6 +17,7 @@
 #include <vector>
 
 using namespace pendra::setup;
+using pendra::platform::nativePath;
 using pendra::platform::RegistryStore;
 using pendra::platform::RegType;
 using pendra::platform::RegValue;
@@ -35,14 +38,16 @@ const QString kProduct = QStringLiteral("Software\\velmora systeme gmbh\\Pendra\
 struct Machine {
     Sandbox box;
     mutable RegistryStore store = RegistryStore::system();
-    QString medium = box.path(QStringLiteral("medium"));
-    QString installDir = box.path(QStringLiteral("Programme/Pendra/"));
+    QString medium = nativePath(box.path(QStringLiteral("medium")));
+    QString installDir = nativePath(box.path(QStringLiteral("Programme/Pendra/")));
 
     explicit Machine(bool shellFolders = true) {
         if (shellFolders) {
             QDir().mkpath(box.path(QStringLiteral("Desktop")));
-            setValue(kShellFolders, "Common Desktop", box.path(QStringLiteral("Desktop/")));
-            setValue(kShellFolders, "Common Start Menu", box.path(QStringLiteral("Startmenü")));
+            setValue(kShellFolders, "Common Desktop",
+                     nativePath(box.path(QStringLiteral("Desktop/"))));
+            setValue(kShellFolders, "Common Start Menu",
+                     nativePath(box.path(QStringLiteral("Startmenü"))));
         }
         setValue(kEnvironment, "Path", QStringLiteral("%SystemRoot%;/usr/bin;"),
                  RegType::ExpandString);
@@ -66,6 +71,14 @@ struct Machine {
         installMainApplication(medium, installDir, messages, [&](int id) { lines.push_back(id); });
         return lines;
     }
+    // The file of the shortcut of that name below the machine's folder.
+    QString shortcut(const char* relative) const {
+        return pendra::platform::shortcutFilePath(box.path(QString::fromUtf8(relative)));
+    }
+    bool hasShortcut(const char* relative) const { return QFile::exists(shortcut(relative)); }
+    void placeShortcut(const char* relative, const QByteArray& contents) const {
+        pendra::test::writeBytes(shortcut(relative), contents);
+    }
     QString settings(const char* section, const char* key) const {
         return pendra::platform::getPrivateProfileString(QLatin1String(section), QLatin1String(key),
                                                          QStringLiteral("?"), 255,
@@ -86,16 +99,15 @@ TEST(MainInstallation, InstallsFilesKeySettingsShortcutsAndSearchPathLineByLine)
     const QFileInfo database(machine.installDir + QStringLiteral("pendra/pendra.mde"));
     EXPECT_TRUE(database.isWritable());
     EXPECT_TRUE(mainApplicationInstalled());
-    EXPECT_EQ(installationPath(), machine.box.path(QStringLiteral("Programme/Pendra")));
+    EXPECT_EQ(installationPath(), nativePath(machine.box.path(QStringLiteral("Programme/Pendra"))));
     EXPECT_EQ(machine.value(kProduct, "Online").text(), QStringLiteral("Nein"));
 
-    EXPECT_TRUE(QFile::exists(machine.box.path(QStringLiteral("Desktop/Pendra.desktop"))));
-    EXPECT_TRUE(
-        QFile::exists(machine.box.path(QStringLiteral("Startmenü/Pendra/PendraInit.desktop"))));
+    EXPECT_TRUE(machine.hasShortcut("Desktop/Pendra.lnk"));
+    EXPECT_TRUE(machine.hasShortcut("Startmenü/Pendra/PendraInit.lnk"));
     EXPECT_EQ(machine.settings("Pendra_Path", "Db"),
-              machine.installDir + QStringLiteral("Tabellen/"));
+              machine.installDir + nativePath(QStringLiteral("Tabellen/")));
     EXPECT_EQ(machine.settings("Vorlagen", "fax"),
-              machine.installDir + QStringLiteral("Vorlagen/fax.doc"));
+              machine.installDir + nativePath(QStringLiteral("Vorlagen/fax.doc")));
     EXPECT_EQ(machine.settings("EDI", "RePath"), QString());
     const QByteArray ini = machine.box.readFile(QStringLiteral("Programme/Pendra/Pendra.ini"));
     EXPECT_EQ(ini.count("\r\n"), 17 + 7);  // 17 entries in 7 sections
@@ -142,7 +154,7 @@ TEST(Uninstall, MainApplicationTakesFolderKeyShortcutsAndSearchPathEntry) {
     EXPECT_TRUE(messages.messages().empty());
     EXPECT_EQ(lines.size(), 6U);
     EXPECT_FALSE(QFileInfo::exists(machine.installDir));
-    EXPECT_FALSE(QFile::exists(machine.box.path(QStringLiteral("Desktop/Pendra.desktop"))));
+    EXPECT_FALSE(machine.hasShortcut("Desktop/Pendra.lnk"));
     EXPECT_FALSE(QFileInfo::exists(machine.box.path(QStringLiteral("Startmenü/Pendra"))));
     EXPECT_FALSE(machine.store.keyExists(kProduct).ok());
     EXPECT_TRUE(machine.store.keyExists(QStringLiteral("Software\\velmora systeme gmbh")).ok());
@@ -162,11 +174,13 @@ TEST(Uninstall, OnlyWhatTheInstallationMadeGoesAndTheRestStaysWithAMessage) {
     // A reinstallation leaves the books as they are, and says so.
     RecordingMessageSink again;
     machine.install(again);
-    EXPECT_EQ(again.texts(), QStringList{QStringLiteral("Die Datei %1pendra/pendra.mde ist bereits "
-                                                        "vorhanden und nicht die einer früheren "
-                                                        "Installation; sie bleibt unverändert "
-                                                        "erhalten.")
-                                             .arg(machine.installDir)});
+    EXPECT_EQ(again.texts(),
+              QStringList{
+                  QStringLiteral("Die Datei %1 ist bereits "
+                                 "vorhanden und nicht die einer früheren "
+                                 "Installation; sie bleibt unverändert "
+                                 "erhalten.")
+                      .arg(machine.installDir + nativePath(QStringLiteral("pendra/pendra.mde")))});
     QFile::remove(machine.installDir + QStringLiteral("Pendra.mde"));
     QFile::link(machine.box.path(QStringLiteral("medium/PendraProg/Pendra.mde")),
                 machine.installDir + QStringLiteral("Pendra.mde"));
@@ -176,12 +190,12 @@ TEST(Uninstall, OnlyWhatTheInstallationMadeGoesAndTheRestStaysWithAMessage) {
     EXPECT_FALSE(outcome.failed) << "keeping what is not the installation's is no failure";
     EXPECT_EQ(lines, std::vector<int>{kLineRemovingMain});
     EXPECT_EQ(messages.texts(),
-              (QStringList{QStringLiteral("Die Datei %1/Pendra.mde wurde seit der Installation "
+              (QStringList{QStringLiteral("Die Datei %1 wurde seit der Installation "
                                           "geändert und bleibt erhalten.")
-                               .arg(installed),
-                           QStringLiteral("Die Datei %1/pendra/pendra.mde wurde seit der "
+                               .arg(installed + nativePath(QStringLiteral("/Pendra.mde"))),
+                           QStringLiteral("Die Datei %1 wurde seit der "
                                           "Installation geändert und bleibt erhalten.")
-                               .arg(installed),
+                               .arg(installed + nativePath(QStringLiteral("/pendra/pendra.mde"))),
                            QStringLiteral("Der Ordner %1 enthält Dateien, die nicht von der "
                                           "Installation stammen oder seitdem geändert wurden, "
                                           "und bleibt mit diesen Dateien erhalten.")
@@ -190,7 +204,7 @@ TEST(Uninstall, OnlyWhatTheInstallationMadeGoesAndTheRestStaysWithAMessage) {
     EXPECT_EQ(machine.box.readFile(QStringLiteral("Programme/Pendra/Briefe/an.txt")), "mine");
     EXPECT_FALSE(QFile::exists(machine.installDir + QStringLiteral("Pendra.ini")));
     EXPECT_FALSE(machine.store.keyExists(kProduct).ok());
-    EXPECT_FALSE(QFile::exists(machine.box.path(QStringLiteral("Desktop/Pendra.desktop"))));
+    EXPECT_FALSE(machine.hasShortcut("Desktop/Pendra.lnk"));
 }
 
 TEST(Uninstall, OnlineBankingWhoseFolderStaysKeepsItsSettingsButLosesItsKeyValue) {
@@ -206,8 +220,8 @@ TEST(Uninstall, OnlineBankingWhoseFolderStaysKeepsItsSettingsButLosesItsKeyValue
     QDir().mkpath(machine.installDir + QStringLiteral("Online/home"));
     const ScopedEnv home("HOME", machine.installDir + QStringLiteral("Online/home"));
     QDir().mkpath(machine.box.path(QStringLiteral("Startmenü/Pendra")));
-    machine.box.writeFile(QStringLiteral("Startmenü/Pendra/Homebanking.desktop"), "x");
-    machine.box.writeFile(QStringLiteral("Startmenü/Online/fremd.desktop"), "foreign");
+    machine.placeShortcut("Startmenü/Pendra/Homebanking.lnk", "x");
+    machine.placeShortcut("Startmenü/Online/fremd.lnk", "foreign");
 
     std::vector<int> lines;
     const RemovalOutcome outcome =
@@ -219,7 +233,6 @@ TEST(Uninstall, OnlineBankingWhoseFolderStaysKeepsItsSettingsButLosesItsKeyValue
     EXPECT_FALSE(componentInstalled(Component::Online));
     EXPECT_TRUE(componentInstalled(Component::Datev));
     EXPECT_TRUE(mainApplicationInstalled());
-    EXPECT_FALSE(
-        QFile::exists(machine.box.path(QStringLiteral("Startmenü/Pendra/Homebanking.desktop"))));
-    EXPECT_TRUE(QFile::exists(machine.box.path(QStringLiteral("Startmenü/Online/fremd.desktop"))));
+    EXPECT_FALSE(machine.hasShortcut("Startmenü/Pendra/Homebanking.lnk"));
+    EXPECT_TRUE(machine.hasShortcut("Startmenü/Online/fremd.lnk"));
 }

@@ -1,4 +1,5 @@
 #include "setup/Wizard.h"
+#include "platform/system_folders.h"
 #include "setup/gui/ChoicePage.h"
 #include "setup/gui/Frame.h"
 #include "setup/gui/WorkPage.h"
@@ -28,6 +29,8 @@ using test::WizardMachine;
 
 namespace {
 
+// An installation folder as the machine spells it: "/opt/Pendra", "C:\Programme\Pendra".
+const QString kFolder = platform::exampleInstallationFolder();
 const QString kNotInstalledYet = QStringLiteral(
     "Das Programm PendraTransfer kann erst nach der Installation von Pendra "
     "installiert werden; Bitte erst Pendra installieren");
@@ -116,11 +119,11 @@ TEST(WizardChoicePage, OnlyTheDatevInterfaceOffersUninstallAndTicksTheOthers) {
 
 TEST(WizardChoicePage, InstalledApplicationPreselectsUninstallAndSwitchingBackGreysTheBoxes) {
     WizardRun run;
-    WizardMachine::setProductKey(QStringLiteral("Pendra.mde"), QStringLiteral("/opt/Pendra"),
-                                 QStringLiteral("Nein"), QStringLiteral("Ja"));
+    WizardMachine::setProductKey(QStringLiteral("Pendra.mde"), kFolder, QStringLiteral("Nein"),
+                                 QStringLiteral("Ja"));
     Frame frame(run.context);
     QWidget* page = frame.page();
-    EXPECT_EQ(run.context.installationDirectory, QStringLiteral("/opt/Pendra"));
+    EXPECT_EQ(run.context.installationDirectory, kFolder);
     EXPECT_TRUE(control<QRadioButton>(page, "id1014")->isChecked());
     EXPECT_TRUE(boxesEnabled(page));
     EXPECT_EQ(ticks(page), (std::array<bool, 3>{true, false, true}));
@@ -177,8 +180,8 @@ TEST(WizardFrame, OnlyOnlineBankingCopiesItsInstallerAndGoesToItsStep) {
 
 TEST(WizardFrame, AFailedCopyKeepsTheStepAndTheNextPressTriesAgain) {
     WizardRun run;
-    WizardMachine::setProductKey(QStringLiteral("Pendra.mde"), QStringLiteral("/opt/Pendra"),
-                                 QStringLiteral("Nein"), QStringLiteral("Nein"));
+    WizardMachine::setProductKey(QStringLiteral("Pendra.mde"), kFolder, QStringLiteral("Nein"),
+                                 QStringLiteral("Nein"));
     QFile::remove(run.machine.medium() + QStringLiteral("Onlinebanking/Onlinebanking.CAB"));
     Frame frame(run.context);
     QWidget* const choice = frame.page();
@@ -200,8 +203,8 @@ TEST(WizardFrame, AFailedCopyKeepsTheStepAndTheNextPressTriesAgain) {
 
 TEST(WizardFrame, AnInstallerLeftInTheTemporaryFolderIsNeitherUsedNorTouched) {
     WizardRun run;
-    WizardMachine::setProductKey(QStringLiteral("Pendra.mde"), QStringLiteral("/opt/Pendra"),
-                                 QStringLiteral("Nein"), QStringLiteral("Nein"));
+    WizardMachine::setProductKey(QStringLiteral("Pendra.mde"), kFolder, QStringLiteral("Nein"),
+                                 QStringLiteral("Nein"));
     const QString old = run.machine.tmp(QStringLiteral("Setup.exe"));
     test::writeBytes(old, "planted");
     QFile::setPermissions(old, QFile::ReadOwner);

@@ -14,10 +14,12 @@ Sandbox::Sandbox() {
         throw std::runtime_error("cannot create a temporary folder");
     }
     wine::clearSuiteSettings();
+    wine::clearMachineValues();
 }
 
 Sandbox::~Sandbox() {
     wine::clearSuiteSettings();
+    wine::restoreMachineValues();
 }
 
 QString Sandbox::windowsFolder() const {

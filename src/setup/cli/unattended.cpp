@@ -210,7 +210,10 @@ int run(const QStringList& arguments, const Console& console) {
         return Usage;
     }
     ConsoleSink messages(console);
-    SetupContext context{messages, sourceDirectoryOf(QCoreApplication::applicationFilePath()), {}};
+    SetupContext context{
+        messages,
+        sourceDirectoryOf(platform::nativePath(QCoreApplication::applicationFilePath())),
+        {}};
     const ChoiceFlags flags = chosen(context, *request);
     if (!flags.mainApplication && !flags.datev && !flags.online) {
         messages.show(flags.uninstall ? QStringLiteral("Es ist nichts zu deinstallieren.")

@@ -15,9 +15,9 @@ using pendra::test::Sandbox;
 
 namespace {
 
-// An installer that ends with `code`; with a hand-over it first starts `successor` (a copy of
-// sleep) for a second. Each test has a successor name of its own: tests run side by side and
-// the lookup sees every process of the machine.
+// An installer that ends with `code`, a shell script; with a hand-over it first starts `successor`
+// (a copy of sleep) for a second. Each test has a successor name of its own: tests run side by side
+// and the lookup sees every process of the machine.
 QString installer(const Sandbox& box, int code, bool handOver, const QString& successor) {
     const QString uninstaller = box.path(successor);
     QFile::copy(QStringLiteral("/bin/sleep"), uninstaller);
@@ -31,7 +31,7 @@ QString installer(const Sandbox& box, int code, bool handOver, const QString& su
 
 }  // namespace
 
-TEST(RunInstaller, EndsWithTheInstallerOrFollowsItsHandOverUntilThatEnds) {
+TEST(RunInstallerPosix, EndsWithTheInstallerOrFollowsItsHandOverUntilThatEnds) {
     const Sandbox box;
     const QString awaited = QStringLiteral("runnertest1.exe");
     const QString successor = QStringLiteral("RunnerTest1.exe");
@@ -70,7 +70,7 @@ TEST(RunInstaller, EndsWithTheInstallerOrFollowsItsHandOverUntilThatEnds) {
     EXPECT_EQ(RunInstaller({box.path(QStringLiteral("Setup.exe")), awaited, limit}), kWaitTimedOut);
 }
 
-TEST(InstallerRun, TheWindowsThreadSeesNoResultUntilTheWorkerHasOne) {
+TEST(InstallerRunPosix, TheWindowsThreadSeesNoResultUntilTheWorkerHasOne) {
     const Sandbox box;
     const QString successor = QStringLiteral("RunnerTest2.exe");
     const InstallerRun run({installer(box, kHandedOverExitCode, true, successor), successor, {}});
