@@ -169,7 +169,9 @@ TEST(SearchPath, RewritesKeepTheExpandableType) {
 TEST(SearchPath, AValueThatCannotBeReadIsLeftAlone) {
     const Sandbox box;
     EXPECT_FALSE(appendToSearchPath(QStringLiteral("/opt/Pendra")));
-    EXPECT_FALSE(RegistryStore::system().keyExists(kEnvironment).ok());
+    RegValue none;
+    EXPECT_FALSE(
+        RegistryStore::system().queryValue(kEnvironment, QStringLiteral("Path"), &none).ok());
 
     const QString tooLong(1100, QLatin1Char('p'));
     RegistryStore machine = RegistryStore::system();

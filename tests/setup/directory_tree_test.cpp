@@ -29,7 +29,8 @@ TEST(CreateDirectoryPath, CreatesLevelByLevelAndEndsInTheLastFolder) {
     const Sandbox box;
     const WorkingFolder restore;
     EXPECT_EQ(CreateDirectoryPath(box.path(QStringLiteral("Programme/Pendra/Tabellen/"))), 0);
-    EXPECT_EQ(QDir::currentPath(), box.path(QStringLiteral("Programme/Pendra/Tabellen")));
+    EXPECT_EQ(QDir::toNativeSeparators(QDir::currentPath()),
+              box.path(QStringLiteral("Programme/Pendra/Tabellen")));
 
     box.writeFile(QStringLiteral("Datei"), "x");
     EXPECT_EQ(CreateDirectoryPath(box.path(QStringLiteral("Datei/unter"))), ENOTDIR);

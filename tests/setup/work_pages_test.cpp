@@ -38,14 +38,20 @@ QStringList shownLines(const QWidget& page) {
     return lines;
 }
 
-// An installer in the run's own folder as the wizard copies it: a script.
+// An installer that ends well: a program of the build that does nothing.
+QByteArray endsWell() {
+    return pendra::test::readBytes(QStringLiteral(PENDRA_ENDS_WELL));
+}
+
+// An installer in the run's own folder as the wizard copies it.
 void placeInstaller(const SetupContext& context, const QByteArray& body, bool executable) {
     const QString folder = context.installerCopies.path();
     pendra::test::writeBytes(folder + QStringLiteral("setup.exe"), body);
     pendra::test::writeBytes(folder + QStringLiteral("Onlinebanking.CAB"), "MSCF");
     pendra::test::writeBytes(folder + QStringLiteral("Setup.lst"), "[Setup]\r\n");
-    QFile::setPermissions(folder + QStringLiteral("setup.exe"),
-                          executable ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner);
+    QFile::setPermissions(
+        folder + QStringLiteral("setup.exe"),
+        executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner : QFile::ReadOwner);
 }
 
 }  // namespace
@@ -54,7 +60,7 @@ TEST(ComponentPage, AnInstallerThatEndsWellIsToldAndItsCopiesGo) {
     const WizardMachine machine;
     RecordingMessageSink messages;
     SetupContext context{messages, machine.medium(), machine.box().path(QStringLiteral("P/"))};
-    placeInstaller(context, "#!/bin/sh\nexit 0\n", true);
+    placeInstaller(context, endsWell(), true);
     RecordingView view;
     ComponentPage page(Component::Online, context, view, nullptr);
     page.show();
@@ -99,7 +105,7 @@ TEST(MainInstallationPage, ItsLinesStandGreyUntilTheirStepsAreDone) {
     RecordingMessageSink messages;
     SetupContext context{messages, machine.medium(),
                          machine.box().path(QStringLiteral("Programme/Pendra/"))};
-    placeInstaller(context, "#!/bin/sh\nexit 0\n", true);
+    placeInstaller(context, endsWell(), true);
     RecordingView view;
     MainInstallationPage page(context, view, nullptr);
     page.show();
