@@ -305,7 +305,7 @@ TEST(WizardFrame, DraggingTheHeaderMovesTheFrameWithItsPage) {
 
 // What the data source holds is checked where the ODBC installer knows the SQLite driver: under
 // Wine it knows none, so no data source can be created there.
-TEST(WizardFrame, TheFinishPageCreatesTheDataSourceThenOffersBeenden) {
+TEST(WizardFrame, TheFinishPageOffersBeenden) {
     const test::DemoMachine demo;
     ui::RecordingMessageSink messages;
     setup::SetupContext context{messages, demo.path(QStringLiteral("medium/")), {}};
