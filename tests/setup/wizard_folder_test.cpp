@@ -1,3 +1,4 @@
+#include "platform/paths.h"
 #include "setup/gui/FolderPage.h"
 #include "setup/wizard_test_support.h"
 #include "ui/recording_message_sink.h"
@@ -35,8 +36,8 @@ QStringList everythingBelow(const QString& folder) {
 class FolderPageTest : public ::testing::Test {
 protected:
     FolderPageTest() {
-        QDir().mkpath(programFiles_ + QStringLiteral("/Alt"));
-        QDir().mkpath(programFiles_ + QStringLiteral("/Zubehör/Teil"));
+        QDir().mkpath(below("Alt"));
+        QDir().mkpath(below("Zubehör/Teil"));
         WizardMachine::setProgramFiles(programFiles_ + QLatin1Char('/'));
         before_ = everythingBelow(machine_.box().path());
         page_.show();
@@ -47,6 +48,12 @@ protected:
     }
     ~FolderPageTest() override {
         EXPECT_EQ(everythingBelow(machine_.box().path()), before_) << "the disk changed";
+    }
+
+    // A folder below the program-files folder as the page spells it; "/" separates the levels
+    // given here.
+    QString below(const char* relative) const {
+        return platform::nativePath(programFiles_ + QLatin1Char('/') + QString::fromUtf8(relative));
     }
 
     QTreeWidget* tree() { return page_.findChild<QTreeWidget*>(QStringLiteral("id1000")); }
@@ -119,8 +126,8 @@ protected:
 
 TEST_F(FolderPageTest, ProposesTheMissingPendraFolderAsANewFolderWithItsLabelOpen) {
     EXPECT_EQ(current()->text(0), QStringLiteral("Pendra"));
-    EXPECT_EQ(shown(), programFiles_ + QStringLiteral("/Pendra/"));
-    EXPECT_EQ(page_.createdFolders(), QStringList{programFiles_ + QStringLiteral("/Pendra")});
+    EXPECT_EQ(shown(), below("Pendra/"));
+    EXPECT_EQ(page_.createdFolders(), QStringList{below("Pendra")});
     QCoreApplication::processEvents();
     const auto* editor = tree()->viewport()->findChild<QLineEdit*>();
     EXPECT_TRUE(editor != nullptr && editor->isVisible());
@@ -136,25 +143,25 @@ TEST_F(FolderPageTest, WeiterIsEnabledAfterOneSecondAndTakesTheShownFolder) {
     }
     EXPECT_TRUE(view_.nextEnabled.value_or(false));
     EXPECT_GE(sinceOpened_.elapsed(), 1000);
-    EXPECT_EQ(context_.installationDirectory, programFiles_ + QStringLiteral("/Pendra/"));
+    EXPECT_EQ(context_.installationDirectory, below("Pendra/"));
 }
 
 TEST_F(FolderPageTest, WeiterEndsARunningLabelEditAndTakesTheFolderItNames) {
     newFolderBelow(item(QStringLiteral("Alt")));
     tree()->viewport()->findChild<QLineEdit*>()->setText(QStringLiteral("Mandant1"));
     page_.leave();
-    EXPECT_EQ(context_.installationDirectory, programFiles_ + QStringLiteral("/Alt/Mandant1/"));
+    EXPECT_EQ(context_.installationDirectory, below("Alt/Mandant1/"));
 }
 
 TEST_F(FolderPageTest, ThePathFollowsTheKeyboard) {
     typeLabel(QStringLiteral("Pendra"));
-    for (const auto& [key, path] : {std::pair{Qt::Key_Down, "/Alt/"},
-                                    {Qt::Key_Down, "/Zubehör/"},
-                                    {Qt::Key_Up, "/Alt/"},
-                                    {Qt::Key_Z, "/Zubehör/"},
-                                    {Qt::Key_Left, "/"}}) {
+    for (const auto& [key, path] : {std::pair{Qt::Key_Down, "Alt/"},
+                                    {Qt::Key_Down, "Zubehör/"},
+                                    {Qt::Key_Up, "Alt/"},
+                                    {Qt::Key_Z, "Zubehör/"},
+                                    {Qt::Key_Left, ""}}) {
         QTest::keyClick(tree(), key);
-        EXPECT_EQ(shown(), programFiles_ + QString::fromUtf8(path)) << path;
+        EXPECT_EQ(shown(), below(path)) << path;
     }
 }
 
@@ -166,14 +173,15 @@ TEST_F(FolderPageTest, AClickMakesTheFolderUnderTheMouseCurrentOrNone) {
     EXPECT_EQ(shown(), QString());
     const QRect row = tree()->visualItemRect(root);
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, {row.left() - 5, row.center().y()});
-    EXPECT_EQ(shown(), QStringLiteral("/"));
+    // The first drive: "/" here, "C:\" on Windows.
+    EXPECT_EQ(shown(), platform::withTrailingSeparator(platform::fixedDrives().first()));
 }
 
 TEST_F(FolderPageTest, ANameWithATrailingBlankIsTakenWithoutIt) {
     typeLabel(QStringLiteral("Pendra 2 "));
     EXPECT_EQ(current()->text(0), QStringLiteral("Pendra 2"));
-    EXPECT_EQ(shown(), programFiles_ + QStringLiteral("/Pendra 2/"));
-    EXPECT_EQ(page_.createdFolders(), QStringList{programFiles_ + QStringLiteral("/Pendra 2")});
+    EXPECT_EQ(shown(), below("Pendra 2/"));
+    EXPECT_EQ(page_.createdFolders(), QStringList{below("Pendra 2")});
 }
 
 TEST_F(FolderPageTest, RefusedNamesRemoveTheNewFolder) {
@@ -187,7 +195,7 @@ TEST_F(FolderPageTest, RefusedNamesRemoveTheNewFolder) {
         EXPECT_EQ(current(), folder) << name.toStdString();
         EXPECT_EQ(childNames(folder), (QStringList{QStringLiteral("Alt"), QStringLiteral("Neu"),
                                                    QStringLiteral("Zubehör")}));
-        EXPECT_EQ(page_.createdFolders(), QStringList{programFiles_ + QStringLiteral("/Neu")});
+        EXPECT_EQ(page_.createdFolders(), QStringList{below("Neu")});
     }
 }
 
@@ -196,22 +204,22 @@ TEST_F(FolderPageTest, ConfirmingNeuerOrdnerUnchangedRemovesItButANamedFolderSta
     QTreeWidgetItem* neu = current();
     newFolderBelow(neu);
     EXPECT_EQ(current()->text(0), QStringLiteral("Neuer Ordner"));
-    EXPECT_EQ(page_.createdFolders().first(), programFiles_ + QStringLiteral("/Neu/Neuer Ordner"));
+    EXPECT_EQ(page_.createdFolders().first(), below("Neu/Neuer Ordner"));
     typeLabel(QStringLiteral("Neuer Ordner"));
     EXPECT_EQ(current(), neu);
     EXPECT_EQ(neu->childCount(), 0);
-    EXPECT_EQ(shown(), programFiles_ + QStringLiteral("/Neu/"));
+    EXPECT_EQ(shown(), below("Neu/"));
 
     tree()->editItem(neu);
     typeLabel(QStringLiteral("Neu"));
     EXPECT_EQ(current(), neu);
-    EXPECT_EQ(page_.createdFolders(), QStringList{programFiles_ + QStringLiteral("/Neu")});
-    EXPECT_EQ(shown(), programFiles_ + QStringLiteral("/Neu/"));
+    EXPECT_EQ(page_.createdFolders(), QStringList{below("Neu")});
+    EXPECT_EQ(shown(), below("Neu/"));
 }
 
 TEST_F(FolderPageTest, FoldersOnDiskOfferOnlyNeuerOrdner) {
     EXPECT_EQ(menuFor(item(QStringLiteral("Alt"))), QStringList{QStringLiteral("Neuer Ordner")});
-    EXPECT_EQ(shown(), programFiles_ + QStringLiteral("/Alt/"));
+    EXPECT_EQ(shown(), below("Alt/"));
     EXPECT_EQ(menuFor(item(QStringLiteral("Pendra"))),
               (QStringList{QStringLiteral("Neuer Ordner"), QStringLiteral("Umbenennen"),
                            QStringLiteral("Ordner löschen")}));
@@ -230,5 +238,5 @@ TEST_F(FolderPageTest, FoldersAreListedWhenTheyOpenAndTheWheelRemovesAnEditedFol
     QTest::qWait(50);
     EXPECT_EQ(current()->text(0), QStringLiteral("Programme"));
     EXPECT_TRUE(page_.createdFolders().isEmpty());
-    EXPECT_EQ(shown(), programFiles_ + QLatin1Char('/'));
+    EXPECT_EQ(shown(), below(""));
 }
