@@ -82,8 +82,10 @@ QString shortcutFilePath(const QString& shortcutPath) {
     return shortcutPath;
 }
 
+// The link file itself: Qt takes a shell link for a link to its target, and one whose target
+// is gone for no file at all.
 bool deleteShortcut(const QString& shortcutPath) {
-    return QFile::remove(shortcutPath);
+    return DeleteFileW(QDir::toNativeSeparators(shortcutPath).toStdWString().c_str()) != 0;
 }
 
 }  // namespace pendra::platform

@@ -286,6 +286,14 @@ bool removeContents(const SafeFolder& folder, std::uint64_t device) {
 }
 
 // The top folder is closed again before it is removed.
+// Windows removes no folder a process works in, and a removed folder is no place to work in
+// anywhere: a process working in the tree goes on in the tree's parent.
+void leaveIfWorkingIn(const QString& folder) {
+    if (holdsOrIs(canonical(folder), QDir::currentPath())) {
+        (void)platform::changeWorkingFolder(QFileInfo(folder).absolutePath());
+    }
+}
+
 bool removeTopContents(const QString& folder, std::uint64_t device) {
     const SafeFolder top = SafeFolder::open(folder, false);
     return top.isOpen() && removeContents(top, device);
@@ -361,6 +369,7 @@ int RemoveDirectoryTree(const QString& path) {
         !removeTopContents(folder, info.device)) {
         return 0;
     }
+    leaveIfWorkingIn(folder);
     return platform::removeFolder(folder) == 0 ? 1 : 0;
 }
 

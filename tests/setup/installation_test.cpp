@@ -75,7 +75,14 @@ struct Machine {
     QString shortcut(const char* relative) const {
         return pendra::platform::shortcutFilePath(box.path(QString::fromUtf8(relative)));
     }
-    bool hasShortcut(const char* relative) const { return QFile::exists(shortcut(relative)); }
+    // Looked for in its folder: Qt takes a Windows shell link for a link to its target, and
+    // one whose target is not there (yet) for no file.
+    bool hasShortcut(const char* relative) const {
+        const QFileInfo file(shortcut(relative));
+        return QDir(file.path())
+            .entryList(QDir::Files | QDir::System | QDir::Hidden)
+            .contains(file.fileName());
+    }
     void placeShortcut(const char* relative, const QByteArray& contents) const {
         pendra::test::writeBytes(shortcut(relative), contents);
     }
