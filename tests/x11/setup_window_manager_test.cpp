@@ -153,11 +153,16 @@ TEST_F(SetupUnderWindowManager, TheContextMenuOpensAtTheMouse) {
     const QStringList before = x11(search).split(u'\n');
     click(frame, kFirstFolder, 3);
     x11(QStringLiteral("xdotool mousemove_relative --sync 2 2"));
-    QThread::msleep(500);
-    QStringList menus = x11(search).split(u'\n');
-    for (const QString& known : before) {
-        menus.removeAll(known);
-    }
+    // A loaded machine maps the menu late: it is looked for until it is there.
+    QStringList menus;
+    const QDeadlineTimer patience(10000);
+    do {
+        QThread::msleep(100);
+        menus = x11(search).split(u'\n');
+        for (const QString& known : before) {
+            menus.removeAll(known);
+        }
+    } while (menus.isEmpty() && !patience.hasExpired());
     ASSERT_EQ(menus.size(), 1) << "the context menu";
     const QPoint off =
         geometryOf(menus.first()).topLeft() - (frame.topLeft() + kFirstFolder + QPoint(2, 2));
