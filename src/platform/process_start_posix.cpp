@@ -3,55 +3,16 @@
 #include "platform/paths.h"
 #include "platform/system_folders.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
-
 namespace pendra::platform {
-
-namespace {
-
-QString executableIn(const QString& folder, const QString& name) {
-    if (folder.isEmpty()) {
-        return {};
-    }
-    const QFileInfo candidate(resolvePath(joinPath(folder, name)));
-    return candidate.isFile() && candidate.isExecutable() ? candidate.filePath() : QString();
-}
-
-QStringList searchFolders() {
-    QStringList folders = {QFileInfo(runningProgramPath()).absolutePath(), QDir::currentPath(),
-                           getWindowsDirectory(PATH_MAX)};
-    folders += qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    return folders;
-}
-
-}  // namespace
 
 QString runningProgramPath() {
     return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-}
-
-QString findProgram(const QString& name) {
-    if (name.isEmpty()) {
-        return {};
-    }
-    if (name.contains(QLatin1Char('/'))) {
-        const QFileInfo program(resolvePath(name));
-        return program.isFile() && program.isExecutable() ? program.filePath() : QString();
-    }
-    for (const QString& folder : searchFolders()) {
-        const QString found = executableIn(folder, name);
-        if (!found.isEmpty()) {
-            return found;
-        }
-    }
-    return {};
 }
 
 bool isTrustedProgram(const QString& path) {

@@ -21,22 +21,6 @@ namespace pendra::platform {
 
 namespace {
 
-QString executableIn(const QString& folder, const QString& name) {
-    if (folder.isEmpty()) {
-        return {};
-    }
-    const QFileInfo candidate(resolvePath(joinPath(folder, name)));
-    return candidate.isFile() && candidate.isExecutable() ? candidate.filePath() : QString();
-}
-
-QStringList searchFolders() {
-    const QString program = runningProgramPath();
-    QStringList folders = {program.isEmpty() ? QString() : QFileInfo(program).absolutePath(),
-                           QDir::currentPath(), getWindowsDirectory(MAX_PATH)};
-    folders += qEnvironmentVariable("PATH").split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    return folders;
-}
-
 struct LocalFreer {
     void operator()(void* memory) const { LocalFree(memory); }
 };
@@ -132,23 +116,6 @@ QString runningProgramPath() {
     }
     return QDir::toNativeSeparators(
         QString::fromWCharArray(buffer.data(), static_cast<qsizetype>(length)));
-}
-
-QString findProgram(const QString& name) {
-    if (name.isEmpty()) {
-        return {};
-    }
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) {
-        const QFileInfo program(resolvePath(name));
-        return program.isFile() && program.isExecutable() ? program.filePath() : QString();
-    }
-    for (const QString& folder : searchFolders()) {
-        const QString found = executableIn(folder, name);
-        if (!found.isEmpty()) {
-            return found;
-        }
-    }
-    return {};
 }
 
 // A regular file, not a link or other reparse point, owned by a trusted user (the system, the
