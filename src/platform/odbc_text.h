@@ -21,9 +21,10 @@ void appendAsUtf8(const char* data, std::size_t size, std::string& utf8);
 
 SQLRETURN driverConnect(SQLHDBC connection, const QString& connectionText);
 SQLRETURN execDirect(SQLHSTMT statement, const QString& text);
-// The text of a diagnostic record; fails as SQLGetDiagRec does past the last one.
+// The text and the five-character state of a diagnostic record; fails as SQLGetDiagRec does
+// past the last one.
 SQLRETURN diagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record,
-                         QString* text);
+                         QString* text, QString* state);
 // A text value of SQLGetInfo, empty when the driver has none.
 QString infoText(SQLHDBC connection, SQLUSMALLINT info);
 SQLRETURN describeColumn(SQLHSTMT statement, SQLUSMALLINT column, QByteArray* utf8Name,

@@ -36,7 +36,7 @@ SQLRETURN execDirect(SQLHSTMT statement, const QString& text) {
 }
 
 SQLRETURN diagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record,
-                         QString* text) {
+                         QString* text, QString* stateText) {
     std::array<SQLCHAR, 6> state{};
     std::array<SQLCHAR, 1024> message{};
     SQLINTEGER nativeError = 0;
@@ -45,6 +45,7 @@ SQLRETURN diagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT r
         SQLGetDiagRec(handleType, handle, record, state.data(), &nativeError, message.data(),
                       static_cast<SQLSMALLINT>(message.size()), &length);
     *text = QString::fromUtf8(reinterpret_cast<const char*>(message.data()));
+    *stateText = QString::fromUtf8(reinterpret_cast<const char*>(state.data()));
     return rc;
 }
 

@@ -50,7 +50,7 @@ SQLRETURN execDirect(SQLHSTMT statement, const QString& text) {
 }
 
 SQLRETURN diagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT record,
-                         QString* text) {
+                         QString* text, QString* stateText) {
     std::array<SQLWCHAR, 6> state{};
     std::array<SQLWCHAR, 1024> message{};
     SQLINTEGER nativeError = 0;
@@ -59,6 +59,7 @@ SQLRETURN diagnosticText(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT r
         SQLGetDiagRecW(handleType, handle, record, state.data(), &nativeError, message.data(),
                        static_cast<SQLSMALLINT>(message.size()), &length);
     *text = fromWide(message.data());
+    *stateText = fromWide(state.data());
     return rc;
 }
 

@@ -11,4 +11,11 @@ bool startSockets() {
     return WSAStartup(kVersion, &data) == 0;
 }
 
+// The drivers' sockets are theirs alone here; their own login and query time limits apply.
+std::vector<std::intptr_t> openSockets() {
+    return {};
+}
+
+void cutOffSockets(const std::vector<std::intptr_t>& /*sockets*/) {}
+
 }  // namespace pendra::platform

@@ -33,6 +33,10 @@ public:
     void markStopped() { stopped_ = true; }
     bool stopped() const { return stopped_; }
 
+    // Records were marked booked and stay so, whatever ends the command later.
+    void noteMarked(int records) { marked_ += records; }
+    int marked() const { return marked_; }
+
     void addRefusal(ConverterRefusal refusal) { refusals_.append(std::move(refusal)); }
     const QList<ConverterRefusal>& refusals() const { return refusals_; }
 
@@ -40,6 +44,7 @@ private:
     ui::MessageSink& messages_;
     Progress progress_;
     bool stopped_ = false;
+    int marked_ = 0;
     QList<ConverterRefusal> refusals_;
 };
 

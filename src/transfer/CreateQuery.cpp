@@ -5,10 +5,14 @@
 #include "platform/paths.h"
 #include "transfer/DBConnect.h"
 #include "transfer/RunDamo.h"
+#include "transfer/handover_record.h"
+#include "transfer/odbc.h"
 #include "transfer/pending_handover.h"
 #include "transfer/settings_lookup.h"
+#include "transfer/shared_connection.h"
 #include "transfer/text_checks.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -81,6 +85,15 @@ PendingFile accountLabelsFile() {
 }
 
 namespace {
+
+// One export of a view into an interface file: which rows, how many columns, how joined.
+struct ViewExport {
+    QString name;
+    int columns = 0;
+    QString filter;
+    QString separator;
+    Mode mode = Mode::Append;
+};
 
 // ---- bookings ------------------------------------------------------------------------------
 
@@ -187,7 +200,7 @@ QStringList bankAccounts() {
 // The exports of one command into one interface file. Characters the file cannot hold are
 // counted over all of them and named to the user once, with the total, rather than lost
 // unnoticed. Until the file is handed over, a marker tells a later run that it holds marked
-// records, should this run not get that far.
+// records, should this run not get that far, and the books record how much of it is marked.
 class InterfaceFileExport {
 public:
     InterfaceFileExport(CommandRun& run, const QString& tmp, const PendingFile& pending)
@@ -195,26 +208,29 @@ public:
           tmp_(tmp),
           baseName_(pending.baseName),
           file_(platform::joinPath(tmp, pending.baseName + QStringLiteral(".txt"))),
-          marker_(tmp, pending) {}
+          marker_(tmp, pending),
+          key_(handover_record::keyOf(tmp, pending.baseName)) {}
 
     const QString& file() const { return file_; }
 
-    // Writes the view's records into the file and returns how many.
-    int add(const QString& view, int columns, const QString& filter, const QString& separator,
-            Mode mode) {
-        const auto result = DBConnect::ExportRecords(view, file_, columns, filter, separator, mode,
-                                                     run_.progress());
-        replaced_ += result.replacedCharacters;
-        last_ = {view, filter, result.records};
-        return result.records;
-    }
-
-    // Marks the records of the last export; the marker knows of them first.
-    void markBooked(const QString& markFilter) {
-        marker_.beforeMarking(QFileInfo(file_).size(),
-                              {last_.records, last_.view, last_.filter, markFilter});
-        DBConnect::MarkBooked(last_.view, markFilter);
-        marker_.afterMarking();
+    // Writes the view's records into the file and marks exactly these as booked, in one
+    // transaction: what another program books meanwhile is either in the file and marked, or
+    // unmarked and in the next run. Returns how many records were written.
+    int addAndMark(const ViewExport& view, const QString& markFilter) {
+        for (int attempt = 1;; ++attempt) {
+            const qint64 before = view.mode == Mode::NewFile ? 0 : QFileInfo(file_).size();
+            const int replacedBefore = replaced_;
+            try {
+                return addAndMarkOnce(view, markFilter);
+            } catch (const odbc::DatabaseFailure& failure) {
+                if (failure.fault() != odbc::Fault::Conflict || attempt == kAttempts) {
+                    throw;
+                }
+                // Lines of a marking that did not happen leave the file again.
+                QFile(platform::resolvePath(file_)).resize(before);
+                replaced_ = replacedBefore;
+            }
+        }
     }
 
     // A hand-over that stopped for want of a DATEV folder leaves the marker for a later run.
@@ -236,18 +252,44 @@ public:
     }
 
 private:
-    struct Export {
-        QString view;
-        QString filter;
-        int records = 0;
-    };
+    // Conflicts with the accounting application's own writes are rare and short.
+    static constexpr int kAttempts = 5;
+
+    int addAndMarkOnce(const ViewExport& view, const QString& markFilter) {
+        const SharedConnection scope;
+        const ConnectionUse connection(DBConnect::connectionText());
+        Transaction transaction(*connection);
+        const auto result = DBConnect::ExportRecords(view.name, file_, view.columns, view.filter,
+                                                     view.separator, view.mode, run_.progress());
+        replaced_ += result.replacedCharacters;
+        if (result.records > 0) {
+            markBooked(*connection, view, result.records, markFilter);
+        }
+        transaction.commit();
+        if (result.records > 0) {
+            marker_.afterMarking();
+            markedRecords_ += result.records;
+            run_.noteMarked(result.records);
+        }
+        return result.records;
+    }
+
+    // The marker knows of the marking first; the books record it with the marks.
+    void markBooked(odbc::Connection& connection, const ViewExport& view, int records,
+                    const QString& markFilter) {
+        const qint64 size = QFileInfo(file_).size();
+        marker_.beforeMarking(size, {records, view.name, view.filter, markFilter});
+        DBConnect::MarkBooked(view.name, markFilter);
+        handover_record::recordMarked(connection, key_, size, markedRecords_ + records);
+    }
 
     CommandRun& run_;
     QString tmp_;
     QString baseName_;
     QString file_;
     PendingMarker marker_;
-    Export last_;
+    handover_record::FileKey key_;
+    int markedRecords_ = 0;
     int replaced_ = 0;
 };
 
@@ -304,13 +346,9 @@ bool accountsUsableInFileNames(CommandRun& run, const QStringList& accounts) {
 // Appends one bank category's records of one account and month to the file and marks them.
 int exportBankCategory(InterfaceFileExport& file, const BankCategory& category, const QString& code,
                        const QString& year, const QString& account) {
-    const QString view = QLatin1String(category.view);
-    const int written =
-        file.add(view, 14, bankFilter(category, code, year, account), kSemicolon, Mode::Append);
-    if (written > 0) {
-        file.markBooked(bankMarkFilter(category, code, year, account));
-    }
-    return written;
+    return file.addAndMark({QLatin1String(category.view), 14,
+                            bankFilter(category, code, year, account), kSemicolon, Mode::Append},
+                           bankMarkFilter(category, code, year, account));
 }
 
 // Exports the four bank categories of one account, month after month, into one file and
@@ -336,7 +374,8 @@ int exportBankAccount(CommandRun& run, const QString& tmp, const BookingPeriod& 
                                            "gekennzeichnet")
                                 .arg(written)
                                 .arg(account));
-        RunDamo::RunConverter(run, platform::joinPath(tmp, baseName), kBookingsFormat);
+        RunDamo::RunConverter(run, platform::joinPath(tmp, baseName), kBookingsFormat,
+                              converterStartedFor(tmp, baseName));
         fileExport.handedOver();
     }
     return written;
@@ -346,18 +385,20 @@ int exportBankAccount(CommandRun& run, const QString& tmp, const BookingPeriod& 
 // Returns the number of records written.
 int exportOtherCategory(CommandRun& run, const QString& tmp, const BookingPeriod& period,
                         const OtherCategory& category) {
-    const QString view = QLatin1String(category.view);
     const QString baseName = QLatin1String(category.file);
     InterfaceFileExport file(run, tmp, {baseName, kBookingsType, kBookingsFormat});
-    const int written =
-        file.add(view, 14, otherFilter(category, period.shortYear, period.businessYear), kSemicolon,
-                 Mode::NewFile);
+    const int written = file.addAndMark(
+        {QLatin1String(category.view), 14,
+         otherFilter(category, period.shortYear, period.businessYear), kSemicolon, Mode::NewFile},
+        otherMarkFilter(period.shortYear, period.businessYear));
     file.reportReplaced();
     if (written > 0) {
+        // Marked before the count is shown: the message says they are, and a box left open
+        // must not hold the books' write lock.
         run.messages().show(QStringLiteral("Es wurden %1").arg(written) +
                             QLatin1String(category.messageEnd));
-        file.markBooked(otherMarkFilter(period.shortYear, period.businessYear));
-        RunDamo::handToDatev(run, tmp, baseName, kBookingsType, kBookingsFormat);
+        RunDamo::handToDatev(run, tmp, baseName, kBookingsType, kBookingsFormat,
+                             converterStartedFor(tmp, baseName));
         file.handedOver();
     }
     return written;
@@ -431,16 +472,16 @@ int ExportMasterData(CommandRun& run) {
     if (!tmp) {
         return 0;
     }
-    const QString view = QStringLiteral("OPOS-ST-KNE");
+    handOverLeftovers(run, *tmp, masterDataFile().baseName);
     const QString filter = QStringLiteral(" where BuKz = 0 or AendKen = 2");
     InterfaceFileExport file(run, *tmp, masterDataFile());
-    const int written = file.add(view, 8, filter, QStringLiteral("@"), Mode::NewFile);
+    const int written = file.addAndMark(
+        {QStringLiteral("OPOS-ST-KNE"), 8, filter, QStringLiteral("@"), Mode::NewFile}, filter);
     file.reportReplaced();
     if (written == 0) {
         run.messages().show(QStringLiteral("Keine neuen Stammdaten vorhanden;"));
         return 0;
     }
-    file.markBooked(filter);
     run.messages().show(
         QStringLiteral("Es wurden %1 Stammdaten ausgespielt und als gebucht gekennzeichnet")
             .arg(written));
@@ -459,20 +500,17 @@ int ExportAccountLabels(CommandRun& run) {
     handOverLeftovers(run, *tmp, accountLabelsFile().baseName);
     InterfaceFileExport file(run, *tmp, accountLabelsFile());
     const QString filter = QStringLiteral(" where BuKz = 0 or KorrKz > 0");
-    const QString firstView = QStringLiteral("FIBU-ST-KNE");
-    const int first = file.add(firstView, 2, filter, kSemicolon, Mode::NewFile);
-    if (first > 0) {
-        file.markBooked(filter);
-    }
-    const QString secondView = QStringLiteral("FIBU-ST-KREDIT");
-    const int total = first + file.add(secondView, 2, filter, kSemicolon, Mode::Append);
+    const int first = file.addAndMark(
+        {QStringLiteral("FIBU-ST-KNE"), 2, filter, kSemicolon, Mode::NewFile}, filter);
+    const int total = first + file.addAndMark({QStringLiteral("FIBU-ST-KREDIT"), 2, filter,
+                                               kSemicolon, Mode::Append},
+                                              filter);
     file.reportReplaced();
     if (total == 0) {
         // "neunen" is the message as users know it; keep it.
         run.messages().show(QStringLiteral("Keine neunen Kontenbeschriftungen vorhanden;"));
         return 0;
     }
-    file.markBooked(filter);
     run.messages().show(QStringLiteral("Es wurden %1 Kontenbeschriftungen ausgespielt").arg(total));
     return total;
 }

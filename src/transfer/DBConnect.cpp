@@ -15,6 +15,8 @@
 
 #include <QFile>
 
+#include <optional>
+
 namespace pendra::transfer::DBConnect {
 
 namespace {
@@ -160,8 +162,17 @@ void MarkBooked(const QString& view, const QString& filter) {
             QStringLiteral("update ") + bracketed + QStringLiteral(" set KorrKz = 0 ") + filter};
     }
     const ConnectionUse connection(connectionText());
+    confirmMarkingAllowed(*connection);
+    // Both statements or neither: a correction marked but not cleared would go out again.
+    std::optional<Transaction> own;
+    if (!connection->inTransaction()) {
+        own.emplace(*connection);
+    }
     for (const QString& statement : statements) {
         connection->execute(statement);
+    }
+    if (own) {
+        own->commit();
     }
 }
 

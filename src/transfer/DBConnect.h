@@ -28,7 +28,9 @@ ExportResult ExportRecords(const QString& view, const QString& filePath, int col
                            const QString& filter, const QString& separator, Mode mode,
                            const std::function<void(int)>& progress = {});
 
-// Marks the rows of the view that the filter selects as transferred.
+// Marks the rows of the view that the filter selects as transferred, both statements in one
+// transaction (the caller's, when one is open). Within a command, first confirms that the run
+// still holds the database's lock.
 void MarkBooked(const QString& view, const QString& filter);
 
 // Collects every non-empty value of the first `columnCount` columns, each followed by the

@@ -111,7 +111,8 @@ void RunPutSelf(CommandRun& run, const QString& fileName, const QString& typeWor
     }
 }
 
-void RunConverter(CommandRun& run, const QString& inputFile, const QString& formatName) {
+void RunConverter(CommandRun& run, const QString& inputFile, const QString& formatName,
+                  const ConverterStarted& started) {
     const QString datev = datevFolderOrStop(
         run, QStringLiteral("Bitte eintragen:[DATEV] und datev={Pfad der Datev-Programme}"));
     if (datev.isEmpty()) {
@@ -126,6 +127,9 @@ void RunConverter(CommandRun& run, const QString& inputFile, const QString& form
     converter.start();
     if (!converter.waitForStarted()) {
         throw notStarted(path, platform::germanSystemError(converter.errorString()));
+    }
+    if (started) {
+        started(converter.processId());
     }
     // Wait in an event loop: the window stays responsive and no processor is kept busy.
     QEventLoop loop;
@@ -165,9 +169,10 @@ void reportRefused(CommandRun& run) {
 }
 
 void handToDatev(CommandRun& run, const QString& tmp, const QString& baseName,
-                 const QString& typeWord, const QString& formatName) {
+                 const QString& typeWord, const QString& formatName,
+                 const ConverterStarted& started) {
     RunPutSelf(run, baseName + QStringLiteral(".txt"), typeWord);
-    RunConverter(run, platform::joinPath(tmp, baseName), formatName);
+    RunConverter(run, platform::joinPath(tmp, baseName), formatName, started);
 }
 
 }  // namespace pendra::transfer::RunDamo

@@ -4,7 +4,12 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace pendra::transfer::RunDamo {
+
+// Hears the process id of a converter as soon as it runs, before the wait for it.
+using ConverterStarted = std::function<void(qint64 processId)>;
 
 // Starts DATEV's put_self32.exe on an interface file of the temporary folder and returns at
 // once. When the DATEV folder is not set, the user is told and the run is marked stopped.
@@ -15,7 +20,8 @@ void RunPutSelf(CommandRun& run, const QString& fileName, const QString& typeWor
 // the user is told and the run is marked stopped. A program that cannot be started throws
 // Failure. A converter that ends with another exit code than 0 refused records: the run keeps
 // them for reportRefused.
-void RunConverter(CommandRun& run, const QString& inputFile, const QString& formatName);
+void RunConverter(CommandRun& run, const QString& inputFile, const QString& formatName,
+                  const ConverterStarted& started = {});
 
 // Shows one message naming every interface file of the command whose records the converter
 // refused, how many, and the converter's protocol; nothing when it refused none.
@@ -25,6 +31,7 @@ void reportRefused(CommandRun& run);
 // word, then the converter with the format name. Both are tried even without a DATEV folder;
 // each tells the user.
 void handToDatev(CommandRun& run, const QString& tmp, const QString& baseName,
-                 const QString& typeWord, const QString& formatName);
+                 const QString& typeWord, const QString& formatName,
+                 const ConverterStarted& started = {});
 
 }  // namespace pendra::transfer::RunDamo

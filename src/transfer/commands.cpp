@@ -3,6 +3,7 @@
 #include "transfer/CreateQuery.h"
 #include "transfer/DBConnect.h"
 #include "transfer/RunDamo.h"
+#include "transfer/pending_handover.h"
 #include "transfer/settings_lookup.h"
 #include "transfer/shared_connection.h"
 #include "transfer/text_checks.h"
@@ -33,7 +34,8 @@ void handOver(CommandRun& run, const PendingFile& file) {
     if (tmp.isEmpty()) {
         return;
     }
-    RunDamo::handToDatev(run, tmp, file.baseName, file.typeWord, file.formatName);
+    RunDamo::handToDatev(run, tmp, file.baseName, file.typeWord, file.formatName,
+                         converterStartedFor(tmp, file.baseName));
     if (!run.stopped()) {
         clearPending(tmp, file.baseName);
     }

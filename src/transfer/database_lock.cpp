@@ -11,6 +11,13 @@ namespace {
 
 // The advisory lock's key on PostgreSQL; locks there are per database already.
 constexpr const char* kPostgresKey = "508337070";
+// Named locks on MariaDB are per server: the database's name keeps two firms' books apart.
+constexpr const char* kMariaDbLockName = "concat('pendra_transfer.', database())";
+
+bool onMariaDb(const odbc::Connection& connection) {
+    return connection.dbmsName() == QLatin1String("MariaDB") ||
+           connection.dbmsName() == QLatin1String("MySQL");
+}
 
 QString lockFailure(const QString& cause) {
     return QStringLiteral(
@@ -21,7 +28,7 @@ QString lockFailure(const QString& cause) {
 
 }  // namespace
 
-DatabaseLock::DatabaseLock(const QString& connectionText) : connection_(connectionText) {
+DatabaseLock::DatabaseLock(odbc::Connection& connection) : connection_(connection) {
     // A converter the run starts must not inherit the lock's connection: the server frees the
     // lock when the connection ends, which is when this process ends, and only then.
     platform::keepOpenFilesFromChildren();
@@ -29,9 +36,8 @@ DatabaseLock::DatabaseLock(const QString& connectionText) : connection_(connecti
     if (dbms == QLatin1String("PostgreSQL")) {
         lockOnServer(QStringLiteral("select case when pg_try_advisory_lock(%1) then 1 else 0 end")
                          .arg(QLatin1String(kPostgresKey)));
-    } else if (dbms == QLatin1String("MariaDB") || dbms == QLatin1String("MySQL")) {
-        // Named locks are per server: the database's name keeps two firms' books apart.
-        lockOnServer(QStringLiteral("select GET_LOCK(concat('pendra_transfer.', database()), 0)"));
+    } else if (onMariaDb(connection_)) {
+        lockOnServer(QStringLiteral("select GET_LOCK(%1, 0)").arg(QLatin1String(kMariaDbLockName)));
     } else if (dbms == QLatin1String("SQLite")) {
         lockBesideFile();
     } else {
@@ -43,12 +49,13 @@ DatabaseLock::DatabaseLock(const QString& connectionText) : connection_(connecti
 }
 
 void DatabaseLock::lockOnServer(const QString& statement) {
-    const QString taken = singleValue(statement);
+    const QString taken = singleValue(connection_, statement);
     if (taken == QLatin1String("0")) {
-        failHeldElsewhere(singleValue(connection_.dbmsName() == QLatin1String("PostgreSQL")
-                                          ? QStringLiteral("select current_database()")
-                                          : QStringLiteral("select database()")) +
-                          QStringLiteral(" (") + connection_.dbmsName() + QLatin1Char(')'));
+        failHeldElsewhere(
+            singleValue(connection_, connection_.dbmsName() == QLatin1String("PostgreSQL")
+                                         ? QStringLiteral("select current_database()")
+                                         : QStringLiteral("select database()")) +
+            QStringLiteral(" (") + connection_.dbmsName() + QLatin1Char(')'));
     }
     if (taken != QLatin1String("1")) {
         throw Failure(lockFailure(QStringLiteral("Der Datenbankserver verweigert sie.")));
@@ -57,7 +64,7 @@ void DatabaseLock::lockOnServer(const QString& statement) {
 
 // The lock file sits beside the database, so that it is seen wherever the database is.
 void DatabaseLock::lockBesideFile() {
-    const QString database = singleValue(QStringLiteral("pragma database_list"), 2);
+    const QString database = singleValue(connection_, QStringLiteral("pragma database_list"), 2);
     if (database.isEmpty()) {
         return;  // a database in memory is seen by this process alone
     }
@@ -79,9 +86,28 @@ void DatabaseLock::failHeldElsewhere(const QString& database) const {
                       .arg(database));
 }
 
-// The value of the first row's column, empty for Null or no row.
-QString DatabaseLock::singleValue(const QString& statement, int column) {
-    odbc::Query query = connection_.query(statement);
+void DatabaseLock::confirmHeld(odbc::Connection& connection) const {
+    QString held = QStringLiteral("1");
+    if (connection.dbmsName() == QLatin1String("PostgreSQL")) {
+        held = singleValue(connection, QStringLiteral("select count(*) from pg_locks where "
+                                                      "locktype = 'advisory' and granted and "
+                                                      "pid = pg_backend_pid() and objid = %1")
+                                           .arg(QLatin1String(kPostgresKey)));
+    } else if (onMariaDb(connection)) {
+        held = singleValue(connection, QStringLiteral("select IS_USED_LOCK(%1) = CONNECTION_ID()")
+                                           .arg(QLatin1String(kMariaDbLockName)));
+    }
+    if (held != QLatin1String("1") || &connection != &connection_) {
+        throw Failure(QStringLiteral(
+            "Die Sperre gegen eine zweite gleichzeitige Ausspielung auf dieser Datenbank ist "
+            "verloren gegangen (die Verbindung zum Datenbankserver wurde unterbrochen). Damit "
+            "keine Buchung doppelt an DATEV geht, wurde ab hier nichts mehr als gebucht "
+            "gekennzeichnet. Bitte starten Sie die Ausspielung erneut."));
+    }
+}
+
+QString singleValue(odbc::Connection& connection, const QString& statement, int column) {
+    odbc::Query query = connection.query(statement);
     std::vector<Cell> row;
     if (!query.next(column + 1, row) || row.back().isNull) {
         return {};

@@ -6,9 +6,12 @@
 #include "platform/run_lock.h"
 #include "transfer/DBConnect.h"
 #include "transfer/database_lock.h"
+#include "transfer/handover_record.h"
+#include "transfer/shared_connection.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace pendra::transfer {
 
@@ -27,6 +30,32 @@ QString canonicalFolder(const QString& folder) {
     const QFileInfo info(platform::resolvePath(folder));
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// Another workstation's run ended after marking records but before handing their file to
+// DATEV; only that workstation has the file. Without this, "Ausspielung ist beendet" would
+// let the user believe that DATEV has every marked booking.
+void reportWaitingElsewhere(CommandRun& run, odbc::Connection& connection, const QString& tmp) {
+    const auto waiting =
+        handover_record::waitingElsewhere(connection, handover_record::keyOf(tmp, QString()));
+    if (waiting.isEmpty()) {
+        return;
+    }
+    QStringList lines;
+    for (const handover_record::Waiting& file : waiting) {
+        lines.append(
+            QStringLiteral("„%1“ am Arbeitsplatz „%2“ (Temporärverzeichnis „%3“): %4 Sätze")
+                .arg(file.key.file, file.key.workstation, platform::nativePath(file.key.folder))
+                .arg(file.records));
+    }
+    run.messages().show(QStringLiteral("Diese Dateien enthalten Sätze, die in der Datenbank als "
+                                       "gebucht gekennzeichnet, aber noch nicht an DATEV "
+                                       "übergeben sind, weil eine Ausspielung an einem anderen "
+                                       "Arbeitsplatz vorher abbrach:\n%1\nSie werden übergeben, "
+                                       "sobald dort wieder eine Ausspielung läuft; bis dahin "
+                                       "fehlen sie in DATEV.")
+                            .arg(lines.join(QLatin1Char('\n'))),
+                        {}, ui::Icon::Warning);
 }
 
 }  // namespace
@@ -52,8 +81,14 @@ void runExclusively(CommandRun& run, void (*command)(CommandRun&)) {
                                      "kann nicht gesetzt werden: %1")
                           .arg(lock.error()));
     }
-    const DatabaseLock databaseLock(DBConnect::connectionText());
+    // The lock lives on the connection the run marks on, so that a marking can confirm it.
+    SharedConnection shared;
+    const ConnectionUse connection(DBConnect::connectionText());
+    const DatabaseLock databaseLock(*connection);
+    shared.guardMarkings(databaseLock);
+    handover_record::createTable(*connection);
     command(run);
+    reportWaitingElsewhere(run, *connection, tmp);
 }
 
 }  // namespace pendra::transfer

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/failure.h"
 #include "transfer/Cell.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include "platform/odbc_api.h"
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -30,12 +32,42 @@ using ConnectionHandle = std::unique_ptr<std::remove_pointer_t<SQLHDBC>, FreeCon
 using StatementHandle = std::unique_ptr<std::remove_pointer_t<SQLHSTMT>, FreeStatement>;
 
 class Query;
+class CallGuard;
+
+// What went wrong at the database, as far as the program acts on it.
+enum class Fault {
+    Other,
+    Conflict,        // another session changed what this transaction read: try again
+    NoAnswer,        // a call took longer than the time limit
+    ConnectionLost,  // the connection broke after it was made
+    Unreachable,     // no connection could be made
+    LoginRefused,
+};
+
+// A failure of the database: a German sentence that says what happened and what to do,
+// then the driver's own text.
+class DatabaseFailure : public Failure {
+public:
+    DatabaseFailure(const QString& message, Fault fault) : Failure(message), fault_(fault) {}
+    Fault fault() const { return fault_; }
+
+private:
+    Fault fault_;
+};
+
+constexpr std::chrono::seconds kDefaultTimeLimit{30};
 
 // One connection to a data source through the ODBC driver manager, closed when it goes.
-// Every failure throws pendra::Failure with the driver's diagnostic text.
+// Every failure throws DatabaseFailure. Connecting and every call to the driver are limited
+// to `timeLimit`: past it the connection is cut off, so that a server that no longer answers
+// ends the call with Fault::NoAnswer instead of holding it for good.
 class Connection {
 public:
-    explicit Connection(const QString& connectionText);
+    explicit Connection(const QString& connectionText,
+                        std::chrono::seconds timeLimit = kDefaultTimeLimit);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
 
     // Runs a statement that returns no rows.
     void execute(const QString& statement);
@@ -45,16 +77,32 @@ public:
     // The database product as the driver names it: "PostgreSQL", "MariaDB", "SQLite" ...
     const QString& dbmsName() const { return dbmsName_; }
 
+    // A transaction in which what a query read is what a later update of the same rows
+    // changes: nobody else writes on SQLite meanwhile, PostgreSQL keeps the snapshot of its
+    // first query, MariaDB's reads lock what they read. A conflict with another session throws
+    // Fault::Conflict; the caller rolls back and tries again.
+    void beginTransaction();
+    void commit();
+    void rollback() noexcept;
+    bool inTransaction() const { return inTransaction_; }
+
 private:
+    friend class Query;
     StatementHandle newStatement(const QString& what);
     // The statement as the driver reads it: [names] in the driver's identifier quote.
     QString driverText(const QString& statement) const;
+    void prepareSession();
+    void setAutocommit(bool on);
+    void checkCall(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const QString& what);
+    bool onSQLite() const { return dbmsName_ == QLatin1String("SQLite"); }
 
     EnvironmentHandle environment_;
+    std::unique_ptr<CallGuard> guard_;
     ConnectionHandle connection_;
     bool getDataOnBound_ = false;
     QString dbmsName_;
     QChar identifierQuote_;
+    bool inTransaction_ = false;
 };
 
 // A forward-only, read-only result.
@@ -81,12 +129,13 @@ private:
     };
 
     friend class Connection;
-    Query(StatementHandle statement, QString what, bool getDataOnBound);
+    Query(Connection& connection, StatementHandle statement, QString what, bool getDataOnBound);
     void describeColumns();
     void bindColumns(int columns);
     void takeBound(int column, Cell& cell);
     void readCell(int column, Cell& cell);
 
+    Connection* connection_;
     StatementHandle statement_;
     QString what_;                 // the statement, quoted, for messages
     bool getDataOnBound_ = false;  // the driver reads bound columns with SQLGetData, too

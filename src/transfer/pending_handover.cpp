@@ -3,9 +3,14 @@
 #include "common/failure.h"
 #include "platform/file_sync.h"
 #include "platform/paths.h"
+#include "platform/process_list.h"
+#include "platform/process_wait.h"
 #include "platform/system_error_text.h"
 #include "transfer/DBConnect.h"
 #include "transfer/RunDamo.h"
+#include "transfer/handover_record.h"
+#include "transfer/settings_lookup.h"
+#include "transfer/shared_connection.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +28,8 @@ QString markerOf(const QString& tmp, const QString& baseName) {
 }
 
 // One value a line: type word, format name, confirmed size, attempted size, records of the
-// attempt, their view, the filter they were exported with and the one that marks them.
+// attempt, their view, the filter they were exported with and the one that marks them, and
+// whether the books record the marked size ("1"; markers of earlier versions lack the line).
 struct MarkerState {
     QString typeWord;
     QString formatName;
@@ -33,6 +39,8 @@ struct MarkerState {
     QString view;
     QString filter;
     QString markFilter;
+    bool recorded = true;
+    QString converter;  // "<process id>:<start time>" of a converter started on the file
 };
 
 // Writes and syncs the file; returns the cause when that fails, otherwise the empty text.
@@ -54,7 +62,9 @@ void writeMarker(const QString& path, const MarkerState& state) {
                                QString::number(state.records),
                                state.view,
                                state.filter,
-                               state.markFilter};
+                               state.markFilter,
+                               QStringLiteral("1"),
+                               state.converter};
     const QByteArray contents = (lines.join(u'\n') + u'\n').toUtf8();
     const QString temporary = path + QStringLiteral(".neu");
     QString cause = writeSynced(temporary, contents);
@@ -84,13 +94,15 @@ std::optional<MarkerState> readMarker(const QString& path) {
                        lines[4].toInt(),
                        lines[5],
                        lines[6],
-                       lines[7]};
+                       lines[7],
+                       lines.value(8) == QLatin1String("1"),
+                       lines.value(9)};
 }
 
-// How much of the file holds marked records. A marking that was under way began when the
-// database no longer offers all the records it covered; its statements run once more, so
-// that a crash between them (a correction key not yet cleared) leaves nothing to go twice.
-qint64 markedSize(const MarkerState& state) {
+// Markers of earlier versions: a marking that was under way began when the database no longer
+// offers all the records it covered; its statements run once more, so that a crash between
+// them (a correction key not yet cleared) leaves nothing to go twice.
+qint64 legacyMarkedSize(const MarkerState& state) {
     if (state.attempted <= state.confirmed || state.view.isEmpty()) {
         return state.confirmed;
     }
@@ -104,13 +116,65 @@ qint64 markedSize(const MarkerState& state) {
     return state.attempted;
 }
 
+// How much of the file holds marked records, as the books recorded it with the marks.
+qint64 markedSize(const MarkerState& state, const handover_record::FileKey& key) {
+    if (!state.recorded) {
+        return legacyMarkedSize(state);
+    }
+    const ConnectionUse connection(DBConnect::connectionText());
+    return handover_record::markedSize(*connection, key).value_or(0);
+}
+
+// Rows of files whose marker is gone: the file went to DATEV, but the run could not tell the
+// books any more.
+void forgetFilesWithoutMarker(const QString& tmp, const QString& prefix) {
+    const ConnectionUse connection(DBConnect::connectionText());
+    const handover_record::FileKey folder = handover_record::keyOf(tmp, QString());
+    for (const handover_record::FileKey& key :
+         handover_record::recordedFiles(*connection, folder, prefix)) {
+        if (!QFile::exists(markerOf(tmp, key.file.chopped(4)))) {
+            handover_record::forget(*connection, key);
+        }
+    }
+}
+
+// A converter started on the file by an earlier run: ended, or waited for. False when it still
+// runs after the wait; the user has been told.
+bool converterEnded(CommandRun& run, const QString& fileName, const QString& converter) {
+    constexpr std::chrono::minutes kLongestWait{5};
+    const qint64 id = converter.section(u':', 0, 0).toLongLong();
+    const quint64 startedAt = converter.section(u':', 1, 1).toULongLong();
+    if (id <= 0 || platform::processStartTime(id) != startedAt ||
+        platform::waitForProcessEnd(id, kLongestWait) != platform::ProcessEnd::TimedOut) {
+        return true;
+    }
+    stopRun(run, {QStringLiteral("Der DATEV-Konverter, dem ein abgebrochener Lauf die Datei „%1“ "
+                                 "übergeben hat, läuft noch (Prozess %2). Bitte starten Sie die "
+                                 "Ausspielung erneut, wenn er beendet ist.")
+                      .arg(fileName)
+                      .arg(id)});
+    return false;
+}
+
 }  // namespace
+
+RunDamo::ConverterStarted converterStartedFor(const QString& tmp, const QString& baseName) {
+    return [tmp, baseName](qint64 processId) {
+        const QString path = markerOf(tmp, baseName);
+        auto state = readMarker(path);
+        if (state) {
+            state->converter =
+                QStringLiteral("%1:%2").arg(processId).arg(platform::processStartTime(processId));
+            writeMarker(path, *state);
+        }
+    };
+}
 
 void PendingMarker::beforeMarking(qint64 size, const MarkingUnderWay& marking) {
     attempted_ = size;
     writeMarker(markerOf(tmp_, file_.baseName),
                 {file_.typeWord, file_.formatName, confirmed_, attempted_, marking.records,
-                 marking.view, marking.filter, marking.markFilter});
+                 marking.view, marking.filter, marking.markFilter, true, QString()});
 }
 
 // The marker on disk is left as it is: should the run end before the next marking, the
@@ -119,19 +183,36 @@ void PendingMarker::afterMarking() {
     confirmed_ = attempted_;
 }
 
+// The marker goes first: should the books not hear of the hand-over, the row without a
+// marker tells the next run that the file went to DATEV.
 void clearPending(const QString& tmp, const QString& baseName) {
     QFile::remove(markerOf(tmp, baseName));
+    const ConnectionUse connection(DBConnect::connectionText());
+    handover_record::forget(*connection, handover_record::keyOf(tmp, baseName));
 }
 
 void handOverLeftovers(CommandRun& run, const QString& tmp, const QString& prefix) {
+    {
+        const ConnectionUse connection(DBConnect::connectionText());
+        handover_record::createTable(*connection);
+    }
+    forgetFilesWithoutMarker(tmp, prefix);
     const QStringList markers =
         QDir(tmp).entryList({prefix + u'*' + kSuffix}, QDir::Files, QDir::Name);
     for (const QString& name : markers) {
         const QString baseName = name.chopped(kSuffix.size());
         const auto state = readMarker(platform::joinPath(tmp, name));
         const QString fileName = baseName + QStringLiteral(".txt");
+        if (state && !state->converter.isEmpty()) {
+            // DATEV has the file already.
+            if (!converterEnded(run, fileName, state->converter)) {
+                return;
+            }
+            clearPending(tmp, baseName);
+            continue;
+        }
         QFile file(platform::resolvePath(platform::joinPath(tmp, fileName)));
-        const qint64 size = state ? markedSize(*state) : 0;
+        const qint64 size = state ? markedSize(*state, handover_record::keyOf(tmp, baseName)) : 0;
         if (size > 0 && (file.size() < size || !file.resize(size))) {
             run.messages().show(
                 QStringLiteral("Die Datei „%1“ sollte Sätze enthalten, die beim letzten Lauf als "
@@ -146,7 +227,8 @@ void handOverLeftovers(CommandRun& run, const QString& tmp, const QString& prefi
                                "gekennzeichnet, aber nicht mehr an DATEV übergeben wurden. Sie "
                                "wird jetzt nachträglich übergeben.")
                     .arg(fileName));
-            RunDamo::handToDatev(run, tmp, baseName, state->typeWord, state->formatName);
+            RunDamo::handToDatev(run, tmp, baseName, state->typeWord, state->formatName,
+                                 converterStartedFor(tmp, baseName));
             if (run.stopped()) {
                 return;
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transfer/CommandRun.h"
+#include "transfer/RunDamo.h"
 
 #include <QString>
 
@@ -46,6 +47,11 @@ private:
 
 // The file has been handed over: its marker goes.
 void clearPending(const QString& tmp, const QString& baseName);
+
+// For the hand-over of the file: once DATEV's converter runs, its marker says so. A run that
+// ends before the converter does then leaves a file that DATEV has: the next run does not hand
+// it over again, but waits for that converter before it writes the file anew.
+RunDamo::ConverterStarted converterStartedFor(const QString& tmp, const QString& baseName);
 
 // Hands every file of the temporary folder whose name begins with `prefix` and that an
 // earlier run marked but did not hand over to DATEV, cut to its marked records, telling the

@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QThread>
 
@@ -25,6 +26,7 @@
 using namespace pendra;
 using pendra::test::DemoMachine;
 using pendra::test::Sandbox;
+using pendra::test::ScopedEnv;
 
 namespace {
 
@@ -205,9 +207,15 @@ const QString kMarked = QStringLiteral(
     "select (select count(*) from Buchung where Bu_kz = 'B') + "
     "(select count(*) from Buchung where Bu_kz_kr = 'B')");
 
+// Where the converters of a test keep a copy of every file they read.
+QString copiesOf(const DemoMachine& machine) {
+    return machine.path(QStringLiteral("an-DATEV"));
+}
+
 // A bookings run on the machine, as its own workstation.
 std::unique_ptr<QProcess> startBookings(const DemoMachine& machine) {
     QProcessEnvironment environment = withoutLeakCheck();
+    environment.insert(QStringLiteral("PENDRA_DAMO_COPY_DIR"), copiesOf(machine));
     environment.insert(QStringLiteral("ODBCSYSINI"), machine.path(QStringLiteral("odbc")));
     environment.insert(QStringLiteral("ODBCINI"), machine.path(QStringLiteral("odbc/odbc.ini")));
     environment.insert(QStringLiteral("PENDRA_SYSTEM_ROOT"),
@@ -337,4 +345,225 @@ TEST(TwoTransferPrograms, TheWindowTellsOfTheOtherRunAndAKilledHolderBlocksNoLat
     EXPECT_EQ(next->readAllStandardError(), QByteArray());
     EXPECT_TRUE(next->readAllStandardOutput().contains("abgewiesen"));
     EXPECT_EQ(machine.convertedRecords(), 440);
+}
+
+// ---- The accounting application booking meanwhile, lost sessions, killed runs ------------
+
+namespace {
+
+bool onServer(const DemoMachine& machine) {
+    return QFile::exists(machine.path(QStringLiteral("run-sql")));
+}
+
+// The accounting application on a connection of its own: until the file "genug" appears it
+// books cash and bank movements and changes the text of the bookings it made before.
+std::unique_ptr<QProcess> startAccounting(const DemoMachine& machine) {
+    const QString client =
+        onServer(machine)
+            ? QStringLiteral("\"%1\"").arg(machine.path(QStringLiteral("run-sql")))
+            : QStringLiteral("sqlite3 -cmd '.timeout 30000' \"%1\"").arg(machine.database());
+    const QString loop =
+        QStringLiteral(
+            R"(i=0; while [ ! -e "$1/genug" ]; do i=$((i+1)); k=$(( (i % 2) + 1 )); )"
+            R"(echo "insert into Buchung (Kategorie, Wert, SH, Gegenkonto, Beleg1, Datum, Konto, )"
+            R"(Buchungstext, Bankkonto) values ('kasse', $i.5, 'S', '1000', 'LT$i', '2026-0$k-15', )"
+            R"('4900', 'Lasttest', NULL), ('Ueberw', $i.25, 'H', '1200', 'LU$i', '2026-0$k-16', )"
+            R"('4600', 'Lasttest', '1200'); update Buchung set Buchungstext = 'Lasttest $i' where )"
+            R"(Beleg1 = 'LT$((i / 2))';" | %1 > /dev/null || exit 1; done; echo $i)")
+            .arg(client);
+    return start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), loop, QStringLiteral("sh"), machine.path()});
+}
+
+// Every line the converters of the machines read, and how often.
+QMap<QByteArray, int> convertedLines(std::initializer_list<const DemoMachine*> machines) {
+    QMap<QByteArray, int> lines;
+    for (const DemoMachine* machine : machines) {
+        const QDir copies(copiesOf(*machine));
+        for (const QString& name : copies.entryList(QDir::Files, QDir::Name)) {
+            QFile file(copies.filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                if (!line.trimmed().isEmpty()) {
+                    ++lines[line];
+                }
+            }
+        }
+    }
+    return lines;
+}
+
+// The demo year's 440 bookings and those booked during the test ("L…") reached a converter
+// exactly once: no line twice, none missing, and no booking twice with another text.
+void expectEveryBookingOnce(const DemoMachine& books,
+                            std::initializer_list<const DemoMachine*> machines) {
+    const QMap<QByteArray, int> lines = convertedLines(machines);
+    QMap<QByteArray, int> added;  // by voucher
+    QStringList twice;
+    for (auto line = lines.begin(); line != lines.end(); ++line) {
+        const QByteArray voucher = line.key().split(';').value(3);
+        if (voucher.startsWith('L')) {
+            ++added[voucher];
+        }
+        if (line.value() != 1) {
+            twice.append(QString::fromLatin1(line.key()));
+        }
+    }
+    const int booked = books
+                           .rows(QStringLiteral("select count(*) from Buchung where Beleg1 "
+                                                "like 'L%'"))
+                           .value(0)
+                           .toInt();
+    EXPECT_TRUE(twice.isEmpty()) << twice.join(u'\n').toStdString();
+    EXPECT_EQ(added.size(), booked);
+    EXPECT_EQ(lines.size(), 440 + booked);
+    std::printf("%d bookings added during the runs; %lld lines converted, %lld of them twice\n",
+                booked, static_cast<long long>(lines.size()), static_cast<long long>(twice.size()));
+}
+
+// A user who reads each message box a while before pressing OK.
+class SlowReader : public ui::MessageSink {
+public:
+    ui::Answer ask(const ui::Message& message) override {
+        texts.append(message.text);
+        QThread::msleep(150);
+        return message.buttons == ui::Buttons::OkCancel ? ui::Answer::Ok : ui::Answer::Yes;
+    }
+    QStringList texts;
+};
+
+// The window's event loop may have seen the process end already.
+bool endsWithin(QProcess& run, int ms) {
+    return (run.state() == QProcess::NotRunning || run.waitForFinished(ms)) &&
+           run.exitStatus() == QProcess::NormalExit;
+}
+
+}  // namespace
+
+TEST(TwoTransferPrograms, BookingsEnteredWhileTwoWorkstationsExportGoToDatevExactlyOnce) {
+    const DemoMachine machine(DemoMachine::Data::Demo);
+    const DemoMachine workstation(machine);  // the window runs here
+    const ScopedEnv copies("PENDRA_DAMO_COPY_DIR", copiesOf(workstation));
+    const auto accounting = startAccounting(machine);
+    SlowReader reader;
+    transfer::StartForm form(reader);
+    for (int round = 0; round < 3; ++round) {
+        const auto batch = startBookings(machine);
+        form.BwOutp_Click(0);
+        ASSERT_TRUE(endsWithin(*batch, 120000));
+    }
+    machine.writeFile(QStringLiteral("genug"), {});
+    ASSERT_TRUE(endsWithin(*accounting, 60000));
+    ASSERT_EQ(accounting->exitCode(), 0) << accounting->readAllStandardError().toStdString();
+    std::printf("the accounting application booked %s times\n",
+                accounting->readAllStandardOutput().trimmed().constData());
+    // What it booked after the last run goes with the next one.
+    const auto last = startBookings(machine);
+    ASSERT_TRUE(endsWithin(*last, 120000));
+    EXPECT_FALSE(last->readAllStandardError().contains("Fehler"));
+    expectEveryBookingOnce(machine, {&machine, &workstation});
+}
+
+namespace {
+
+// Lets a stopped database server go on when the test ends, however it ends.
+struct ServerGoesOn {
+    QString pids;
+    ~ServerGoesOn() {
+        if (!pids.isEmpty()) {
+            QProcess::execute(QStringLiteral("/bin/sh"),
+                              {QStringLiteral("-c"), QStringLiteral("kill -CONT ") + pids});
+        }
+    }
+};
+
+// The processes of the machine's database server.
+QString serverProcesses(const DemoMachine& machine) {
+    QProcess list;
+    list.start(QStringLiteral("/bin/sh"),
+               {QStringLiteral("-c"),
+                QStringLiteral(R"(p=$(head -n 1 "$1/server/data/postmaster.pid" 2>/dev/null || )"
+                               R"(cat "$1/server/mariadb.pid"); echo $p $(pgrep -P $p))"),
+                QStringLiteral("sh"), machine.path()});
+    list.waitForFinished();
+    return QString::fromUtf8(list.readAllStandardOutput()).simplified();
+}
+
+// Ends every other session of the books, as a server that ends idle sessions would.
+QByteArray endingOtherSessions(const DemoMachine& machine) {
+    const QByteArray sql = machine.path(QStringLiteral("run-sql")).toUtf8();
+    return "echo \"select pg_terminate_backend(pid) from pg_stat_activity where datname = "
+           "current_database() and pid <> pg_backend_pid()\" | \"" +
+           sql +
+           "\" > /dev/null 2>&1 || echo \"select id from information_schema.processlist where "
+           "db = database() and id <> connection_id()\" | \"" +
+           sql + "\" | while read id; do echo \"KILL $id\" | \"" + sql + "\"; done\n";
+}
+
+// Cash and bank bookings, for the next run to export into three files.
+void bookCash(const DemoMachine& machine, const QString& voucher) {
+    machine.exec(
+        QStringLiteral(
+            "insert into Buchung (Kategorie, Wert, SH, Gegenkonto, Beleg1, Datum, Konto, "
+            "Buchungstext, Bankkonto) values ('kasse', 9.5, 'S', '1000', '%1K', '2026-03-03', "
+            "'4900', 'Nachgebucht', NULL), ('Ueberw', 8.5, 'H', '1200', '%1A', '2026-04-04', "
+            "'4600', 'Nachgebucht', '1200'), ('Ueberw', 7.5, 'H', '1210', '%1B', '2026-05-05', "
+            "'4600', 'Nachgebucht', '1210')")
+            .arg(voucher));
+}
+
+}  // namespace
+
+TEST(TwoTransferPrograms, AKilledRunALostSessionAndAStoppedServerSendNothingTwice) {
+    const DemoMachine machine(DemoMachine::Data::Demo);
+    const DemoMachine workstation(machine);
+    // Killed at moments spread over a run, the other workstation running between the kills;
+    // a slower converter makes the run last and outlives a killed run, as DATEV's does.
+    replaceConverter(machine, "sleep 0.2\nexec \"$0.echt\" \"$@\"\n");
+    int kills = 0;
+    for (const int ms : {2000, 100, 250, 400, 550, 700}) {
+        bookCash(machine, QStringLiteral("LK%1").arg(ms));
+        const auto killed = startBookings(machine);
+        if (!killed->waitForFinished(ms)) {
+            ::kill(static_cast<pid_t>(killed->processId()), SIGKILL);
+            killed->waitForFinished();
+            ++kills;
+        }
+        ASSERT_TRUE(endsWithin(*startBookings(workstation), 120000));
+    }
+    std::printf("runs killed: %d\n", kills);
+    EXPECT_GT(kills, 0);
+    if (onServer(machine)) {
+        // The server ends the run's session while it waits for the converter: the run stops
+        // and marks nothing more.
+        replaceConverter(machine, endingOtherSessions(machine) + "exec \"$0.echt\" \"$@\"\n");
+        bookCash(machine, QStringLiteral("LB1"));
+        const auto cut = startBookings(machine);
+        ASSERT_TRUE(endsWithin(*cut, 120000));
+        EXPECT_EQ(cut->exitCode(), 1);
+        EXPECT_TRUE(
+            cut->readAllStandardError().contains("Die Verbindung zur Datenbank ist "
+                                                 "abgebrochen"));
+        // The server stops answering while the converter runs; the run gives up within the
+        // time limit.
+        ServerGoesOn goesOn{serverProcesses(machine)};
+        ASSERT_FALSE(goesOn.pids.isEmpty());
+        replaceConverter(machine,
+                         "kill -STOP " + goesOn.pids.toUtf8() + "\nexec \"$0.echt\" \"$@\"\n");
+        ASSERT_TRUE(platform::writePrivateProfileString(
+            QStringLiteral("Datenbank"), QStringLiteral("Zeitlimit"), QStringLiteral("3"),
+            machine.windowsFolder() + QStringLiteral("/Pendra.ini")));
+        bookCash(machine, QStringLiteral("LB2"));
+        const auto stuck = startBookings(machine);
+        ASSERT_TRUE(endsWithin(*stuck, 60000));
+        EXPECT_TRUE(stuck->readAllStandardError().contains("Die Datenbank antwortet nicht"))
+            << stuck->readAllStandardError().toStdString();
+        QProcess::execute(QStringLiteral("/bin/sh"),
+                          {QStringLiteral("-c"), QStringLiteral("kill -CONT ") + goesOn.pids});
+        replaceConverter(machine, "exec \"$0.echt\" \"$@\"\n");
+    }
+    // The first workstation hands over what it left; the other finds nothing more.
+    ASSERT_TRUE(endsWithin(*startBookings(machine), 120000));
+    ASSERT_TRUE(endsWithin(*startBookings(workstation), 120000));
+    expectEveryBookingOnce(machine, {&machine, &workstation});
 }

@@ -3,6 +3,9 @@
 // settings file is left half-written. A small tmpfs or a read-only bind mount is used where
 // the machine allows mounting; otherwise a file-size limit of the program's process.
 #include "support/demo_machine.h"
+#include "transfer/DBConnect.h"
+#include "transfer/handover_record.h"
+#include "transfer/shared_connection.h"
 
 #include <QDir>
 #include <QFile>
@@ -192,6 +195,9 @@ TEST(DiskFull, ASettingsFileThatDoesNotFitStaysAsItWas) {
     const DemoMachine machine;
     addYearThatOverflows(machine);
     const QByteArray settings = machine.readFile(QStringLiteral("Datev/Damo32.ini"));
+    // The books as an earlier run left them: its table need not grow now.
+    pendra::transfer::handover_record::createTable(
+        *pendra::transfer::ConnectionUse(pendra::transfer::DBConnect::connectionText()));
     // Every file of the program stops at 60 bytes: the converter's settings with the period
     // added do not fit, nor does the interface file's second line.
     const Outcome full = bookings(60);

@@ -113,19 +113,16 @@ TEST(LateHandOver, ARunKilledBetweenMarkingAndHandOverLosesNoBookingToDatev) {
         {QStringLiteral("--batch"), QStringLiteral("buchungen"), QStringLiteral("--yes")});
     ASSERT_TRUE(transfer.waitForStarted());
 
-    // As soon as the first bookings are marked, the database takes no further marking, so the
-    // program is held between a marking and the hand-over of that file; there it is killed.
+    // As soon as the first bookings are marked it is killed: the first bank account's file,
+    // twelve months of four categories, is then still being written and marked.
     const QString marked = QStringLiteral("select count(*) from Buchung where Bu_kz = 'B'");
     const QString before = machine.rows(marked).value(0);  // the demo year has some already
     const QDeadlineTimer deadline(30000);
     while (machine.rows(marked).value(0) == before && !deadline.hasExpired()) {
         QThread::msleep(1);
     }
-    machine.exec(QStringLiteral("begin immediate"));
-    QThread::msleep(200);
     transfer.kill();
     transfer.waitForFinished();
-    machine.exec(QStringLiteral("rollback"));
     ASSERT_NE(machine.rows(marked).value(0), before);
     ASSERT_FALSE(markers(machine).isEmpty()) << "killed after the hand-over; nothing to prove";
 

@@ -3,13 +3,16 @@
 #include "common/failure.h"
 #include "transfer/RunDamo.h"
 #include "transfer/commands.h"
+#include "ui/cross_thread_message_sink.h"
 #include "ui_TransferStartForm.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 
 #include <cstdlib>
 
@@ -68,31 +71,56 @@ void StartForm::run(void (*command)(CommandRun&)) {
         return;
     }
     setBusy(true);
+    ui::CrossThreadMessageSink messages(messages_, this);
     QElapsedTimer sinceUpdate;
     sinceUpdate.start();
-    CommandRun commandRun(messages_, [this, &sinceUpdate](int records) {
+    CommandRun commandRun(messages, [this, &sinceUpdate](int records) {
         if (sinceUpdate.elapsed() >= kProgressIntervalMs) {
-            showProgress(records);
+            QMetaObject::invokeMethod(
+                this, [this, records] { showProgress(records); }, Qt::QueuedConnection);
             sinceUpdate.restart();
         }
     });
-    try {
-        command(commandRun);
-    } catch (const Failure& failure) {
-        messages_.show(QStringLiteral("Die Ausspielung wurde wegen eines Fehlers beendet:\n\n%1\n\n"
-                                      "Was bis dahin geschrieben und als gebucht gekennzeichnet "
-                                      "wurde, bleibt erhalten.")
-                           .arg(failure.message()),
+    const std::optional<QString> failure = runOnOwnThread(command, commandRun);
+    if (failure) {
+        const QString kept = commandRun.marked() > 0
+                                 ? QStringLiteral(
+                                       "\n\nWas bis dahin geschrieben und als gebucht "
+                                       "gekennzeichnet wurde, bleibt erhalten.")
+                                 : QString();
+        messages_.show(QStringLiteral("Die Ausspielung wurde wegen eines Fehlers beendet:\n\n%1")
+                               .arg(*failure) +
+                           kept,
                        {}, ui::Icon::Critical);
     }
     RunDamo::reportRefused(commandRun);
     setBusy(false);
 }
 
+// The command runs on a thread of its own while this one keeps the window responsive, so
+// that Stop is reached also while the database does not answer. Returns the failure that
+// ended it, if one did.
+std::optional<QString> StartForm::runOnOwnThread(void (*command)(CommandRun&), CommandRun& run) {
+    std::optional<QString> failure;
+    const std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            command(run);
+        } catch (const Failure& ended) {
+            failure = ended.message();
+        }
+    }));
+    QEventLoop loop;
+    connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    return failure;
+}
+
 void StartForm::showProgress(int records) {
-    status_->setText(QStringLiteral("Datensätze geschrieben: %1").arg(records));
-    // Repaint only: clicks and keys wait until the command is done.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (busy_) {
+        status_->setText(QStringLiteral("Datensätze geschrieben: %1").arg(records));
+    }
 }
 
 void StartForm::setBusy(bool busy) {
@@ -104,8 +132,8 @@ void StartForm::setBusy(bool busy) {
 
 void StartForm::stop() {
     if (busy_) {
-        // Only the wait for DATEV's converter lets Stop through during a command. Ending at
-        // once must not let the command go on; what it wrote and marked so far stays.
+        // Ending at once must not let the command go on; what it wrote and marked so far
+        // stays, and a marking under way is undone by the database.
         std::_Exit(EXIT_SUCCESS);
     }
     emit stopRequested();

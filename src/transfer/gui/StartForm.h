@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -42,6 +43,7 @@ protected:
 private:
     void menuEntryClicked(const QString& entry, int index);
     void run(void (*command)(CommandRun&));
+    std::optional<QString> runOnOwnThread(void (*command)(CommandRun&), CommandRun& run);
     void showProgress(int records);
     void setBusy(bool busy);
     void stop();
