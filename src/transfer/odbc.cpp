@@ -240,6 +240,9 @@ void Connection::prepareSession() {
         // Reads in a transaction lock what they read, so that its marking changes just that.
         execute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL SERIALIZABLE"));
     } else if (dbmsName_ == QLatin1String("PostgreSQL")) {
+        // A transaction's update then sees the snapshot of its first read, no row added since.
+        execute(QStringLiteral(
+            "SET SESSION CHARACTERISTICS AS TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
         execute(QStringLiteral("SET idle_in_transaction_session_timeout = 0"));
         try {
             execute(QStringLiteral("SET idle_session_timeout = 0"));

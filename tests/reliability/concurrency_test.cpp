@@ -312,13 +312,15 @@ TEST(TwoTransferPrograms, TwoWorkstationsStartedAtOnceOneRunsTheOtherEndsAndMark
 TEST(TwoTransferPrograms, TheWindowTellsOfTheOtherRunAndAKilledHolderBlocksNoLaterRun) {
     const DemoMachine machine(DemoMachine::Data::Demo);
     const DemoMachine workstation(machine);  // the window runs here
-    // The first converter started stays running until the test ends it, and so does the run
-    // that started it; later ones convert.
+    // The first converter started waits until the test lets it go on, and so does the run
+    // that started it; later ones convert at once.
     const KillOnExit converterEnds{machine.path(QStringLiteral("converter.pid"))};
     const QByteArray pidFile = converterEnds.pidFile.toUtf8();
+    const QByteArray goOn = machine.path(QStringLiteral("weiter")).toUtf8();
     replaceConverter(machine, "[ -e \"" + pidFile +
                                   "\" ] && exec \"$0.echt\" \"$@\"\necho $$ > \"" + pidFile +
-                                  "\"\nexec sleep 120\n");
+                                  "\"\nwhile [ ! -e \"" + goOn +
+                                  "\" ]; do sleep 0.05; done\nexec \"$0.echt\" \"$@\"\n");
     const auto holder = startBookings(machine);
     const QDeadlineTimer deadline(60000);
     while (!QFile::exists(converterEnds.pidFile) && !deadline.hasExpired()) {
@@ -337,10 +339,13 @@ TEST(TwoTransferPrograms, TheWindowTellsOfTheOtherRunAndAKilledHolderBlocksNoLat
         << messages.texts()[0].toStdString();
     EXPECT_EQ(machine.rows(kMarked).value(0), marked);
 
-    // The holder dies; the converter it started lives on but must not hold the lock.
+    // The holder dies; the converter it started lives on but must not hold the lock. The next
+    // run waits for that converter instead of handing it the file a second time.
     ::kill(static_cast<pid_t>(holder->processId()), SIGKILL);
     ASSERT_TRUE(holder->waitForFinished(10000));
     const auto next = startBookings(machine);
+    QThread::msleep(500);
+    machine.writeFile(QStringLiteral("weiter"), {});
     ASSERT_TRUE(next->waitForFinished(90000));
     EXPECT_EQ(next->readAllStandardError(), QByteArray());
     EXPECT_TRUE(next->readAllStandardOutput().contains("abgewiesen"));
@@ -466,28 +471,23 @@ TEST(TwoTransferPrograms, BookingsEnteredWhileTwoWorkstationsExportGoToDatevExac
 
 namespace {
 
+// A shell command that sends the signal to the processes of the machine's database server,
+// the sessions' processes started by then included.
+QByteArray signalServer(const DemoMachine& machine, const char* signal) {
+    const QByteArray server = machine.path(QStringLiteral("server")).toUtf8();
+    return QByteArray("p=$(head -n 1 \"") + server +
+           "/data/postmaster.pid\" 2>/dev/null || cat \"" + server + "/mariadb.pid\"); kill -" +
+           signal + " $p $(pgrep -P $p)\n";
+}
+
 // Lets a stopped database server go on when the test ends, however it ends.
 struct ServerGoesOn {
-    QString pids;
+    const DemoMachine& machine;
     ~ServerGoesOn() {
-        if (!pids.isEmpty()) {
-            QProcess::execute(QStringLiteral("/bin/sh"),
-                              {QStringLiteral("-c"), QStringLiteral("kill -CONT ") + pids});
-        }
+        QProcess::execute(QStringLiteral("/bin/sh"),
+                          {QStringLiteral("-c"), QString::fromUtf8(signalServer(machine, "CONT"))});
     }
 };
-
-// The processes of the machine's database server.
-QString serverProcesses(const DemoMachine& machine) {
-    QProcess list;
-    list.start(QStringLiteral("/bin/sh"),
-               {QStringLiteral("-c"),
-                QStringLiteral(R"(p=$(head -n 1 "$1/server/data/postmaster.pid" 2>/dev/null || )"
-                               R"(cat "$1/server/mariadb.pid"); echo $p $(pgrep -P $p))"),
-                QStringLiteral("sh"), machine.path()});
-    list.waitForFinished();
-    return QString::fromUtf8(list.readAllStandardOutput()).simplified();
-}
 
 // Ends every other session of the books, as a server that ends idle sessions would.
 QByteArray endingOtherSessions(const DemoMachine& machine) {
@@ -541,25 +541,23 @@ TEST(TwoTransferPrograms, AKilledRunALostSessionAndAStoppedServerSendNothingTwic
         const auto cut = startBookings(machine);
         ASSERT_TRUE(endsWithin(*cut, 120000));
         EXPECT_EQ(cut->exitCode(), 1);
-        EXPECT_TRUE(
-            cut->readAllStandardError().contains("Die Verbindung zur Datenbank ist "
-                                                 "abgebrochen"));
+        const QByteArray cutErr = cut->readAllStandardError();
+        EXPECT_TRUE(cutErr.contains("Die Verbindung zur Datenbank ist abgebrochen"))
+            << cutErr.toStdString();
         // The server stops answering while the converter runs; the run gives up within the
         // time limit.
-        ServerGoesOn goesOn{serverProcesses(machine)};
-        ASSERT_FALSE(goesOn.pids.isEmpty());
-        replaceConverter(machine,
-                         "kill -STOP " + goesOn.pids.toUtf8() + "\nexec \"$0.echt\" \"$@\"\n");
+        const ServerGoesOn goesOn{machine};
+        replaceConverter(machine, signalServer(machine, "STOP") + "exec \"$0.echt\" \"$@\"\n");
         ASSERT_TRUE(platform::writePrivateProfileString(
             QStringLiteral("Datenbank"), QStringLiteral("Zeitlimit"), QStringLiteral("3"),
             machine.windowsFolder() + QStringLiteral("/Pendra.ini")));
         bookCash(machine, QStringLiteral("LB2"));
         const auto stuck = startBookings(machine);
         ASSERT_TRUE(endsWithin(*stuck, 60000));
-        EXPECT_TRUE(stuck->readAllStandardError().contains("Die Datenbank antwortet nicht"))
-            << stuck->readAllStandardError().toStdString();
+        const QByteArray stuckErr = stuck->readAllStandardError();
+        EXPECT_TRUE(stuckErr.contains("Die Datenbank antwortet nicht")) << stuckErr.toStdString();
         QProcess::execute(QStringLiteral("/bin/sh"),
-                          {QStringLiteral("-c"), QStringLiteral("kill -CONT ") + goesOn.pids});
+                          {QStringLiteral("-c"), QString::fromUtf8(signalServer(machine, "CONT"))});
         replaceConverter(machine, "exec \"$0.echt\" \"$@\"\n");
     }
     // The first workstation hands over what it left; the other finds nothing more.
