@@ -27,7 +27,7 @@ QString selectText(const QString& view, const QString& filter) {
 
 odbc::Query openView(odbc::Connection& connection, const QString& view, const QString& filter,
                      int columnCount) {
-    odbc::Query query = connection.query(selectText(view, filter));
+    odbc::Query query = connection.query(selectText(view, filter) + connection.lockingRead());
     if (query.columnCount() < columnCount) {
         throw Failure(QStringLiteral("Die Sicht \"%1\" hat nur %2 Spalten; gelesen werden %3.")
                           .arg(view)

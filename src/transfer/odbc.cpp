@@ -237,8 +237,6 @@ void Connection::prepareSession() {
         // A run waits for DATEV's converter and for the user's OK with its connection idle;
         // a server that ended idle sessions would end the run, and its lock with it.
         execute(QStringLiteral("SET SESSION wait_timeout = 86400"));
-        // Reads in a transaction lock what they read, so that its marking changes just that.
-        execute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL SERIALIZABLE"));
     } else if (dbmsName_ == QLatin1String("PostgreSQL")) {
         // A transaction's update then sees the snapshot of its first read, no row added since.
         execute(QStringLiteral(
@@ -309,6 +307,12 @@ void Connection::setAutocommit(bool on) {
                                     on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
                                 0),
               SQL_HANDLE_DBC, connection_.get(), QStringLiteral("dem Beginn einer Transaktion"));
+}
+
+QString Connection::lockingRead() const {
+    const bool mariaDb =
+        dbmsName_ == QLatin1String("MariaDB") || dbmsName_ == QLatin1String("MySQL");
+    return mariaDb && inTransaction_ ? QStringLiteral(" for update") : QString();
 }
 
 void Connection::beginTransaction() {

@@ -85,6 +85,11 @@ public:
     void commit();
     void rollback() noexcept;
     bool inTransaction() const { return inTransaction_; }
+    // What a query that reads rows to be marked in this transaction ends with: MariaDB locks
+    // them for the update at once, so that neither an insert nor another session's change
+    // comes between, and no lock has to be raised from shared to exclusive later, which
+    // deadlocks with every writer waiting meanwhile.
+    QString lockingRead() const;
 
 private:
     friend class Query;

@@ -191,6 +191,39 @@ void clearPending(const QString& tmp, const QString& baseName) {
     handover_record::forget(*connection, handover_record::keyOf(tmp, baseName));
 }
 
+namespace {
+
+// Hands one leftover file over, cut to its marked records; false when the run has to stop.
+bool handOverLeftover(CommandRun& run, const QString& tmp, const QString& baseName,
+                      const std::optional<MarkerState>& state) {
+    const QString fileName = baseName + QStringLiteral(".txt");
+    if (state && !state->converter.isEmpty()) {
+        return converterEnded(run, fileName, state->converter);  // DATEV has the file already
+    }
+    QFile file(platform::resolvePath(platform::joinPath(tmp, fileName)));
+    const qint64 size = state ? markedSize(*state, handover_record::keyOf(tmp, baseName)) : 0;
+    if (size > 0 && (file.size() < size || !file.resize(size))) {
+        run.messages().show(
+            QStringLiteral("Die Datei „%1“ sollte Sätze enthalten, die beim letzten Lauf als "
+                           "gebucht gekennzeichnet, aber nicht mehr an DATEV übergeben "
+                           "wurden; sie fehlt oder ist unvollständig. Bitte übergeben Sie "
+                           "diese Sätze von Hand an DATEV.")
+                .arg(fileName),
+            {}, ui::Icon::Warning);
+    } else if (size > 0) {
+        run.messages().show(
+            QStringLiteral("Die Datei „%1“ enthält Sätze, die beim letzten Lauf als gebucht "
+                           "gekennzeichnet, aber nicht mehr an DATEV übergeben wurden. Sie "
+                           "wird jetzt nachträglich übergeben.")
+                .arg(fileName));
+        RunDamo::handToDatev(run, tmp, baseName, state->typeWord, state->formatName,
+                             converterStartedFor(tmp, baseName));
+    }
+    return !run.stopped();
+}
+
+}  // namespace
+
 void handOverLeftovers(CommandRun& run, const QString& tmp, const QString& prefix) {
     {
         const ConnectionUse connection(DBConnect::connectionText());
@@ -201,37 +234,8 @@ void handOverLeftovers(CommandRun& run, const QString& tmp, const QString& prefi
         QDir(tmp).entryList({prefix + u'*' + kSuffix}, QDir::Files, QDir::Name);
     for (const QString& name : markers) {
         const QString baseName = name.chopped(kSuffix.size());
-        const auto state = readMarker(platform::joinPath(tmp, name));
-        const QString fileName = baseName + QStringLiteral(".txt");
-        if (state && !state->converter.isEmpty()) {
-            // DATEV has the file already.
-            if (!converterEnded(run, fileName, state->converter)) {
-                return;
-            }
-            clearPending(tmp, baseName);
-            continue;
-        }
-        QFile file(platform::resolvePath(platform::joinPath(tmp, fileName)));
-        const qint64 size = state ? markedSize(*state, handover_record::keyOf(tmp, baseName)) : 0;
-        if (size > 0 && (file.size() < size || !file.resize(size))) {
-            run.messages().show(
-                QStringLiteral("Die Datei „%1“ sollte Sätze enthalten, die beim letzten Lauf als "
-                               "gebucht gekennzeichnet, aber nicht mehr an DATEV übergeben "
-                               "wurden; sie fehlt oder ist unvollständig. Bitte übergeben Sie "
-                               "diese Sätze von Hand an DATEV.")
-                    .arg(fileName),
-                {}, ui::Icon::Warning);
-        } else if (size > 0) {
-            run.messages().show(
-                QStringLiteral("Die Datei „%1“ enthält Sätze, die beim letzten Lauf als gebucht "
-                               "gekennzeichnet, aber nicht mehr an DATEV übergeben wurden. Sie "
-                               "wird jetzt nachträglich übergeben.")
-                    .arg(fileName));
-            RunDamo::handToDatev(run, tmp, baseName, state->typeWord, state->formatName,
-                                 converterStartedFor(tmp, baseName));
-            if (run.stopped()) {
-                return;
-            }
+        if (!handOverLeftover(run, tmp, baseName, readMarker(platform::joinPath(tmp, name)))) {
+            return;
         }
         clearPending(tmp, baseName);
     }
