@@ -345,7 +345,7 @@ TEST(MasterDataCommand, ExportsNewAndChangedPartnersOnceAndStartsDatev) {
     EXPECT_EQ(machine.readFile(QStringLiteral("tmp/OPOS-ST-OBE.txt")),
               QByteArray("10001@M\xFCller & S\xF6hne@@K\xF6lner Str. 1@58507@L\xFC"
                          "denscheid@D@@\r\n"
-                         "10002@info@baeckerei@@Hauptstr. 3@58511@L\xFC"
+                         "10002@info,baeckerei@@Hauptstr. 3@58511@L\xFC"
                          "denscheid@D@0231\r\n"
                          "70001@Holz K\xF6hler@B\xFCro@S\xE4geweg 5@57439@Attendorn@K@@\r\n"));
     const QByteArray protocol = machine.readFile(QStringLiteral("Datev/damo.prt"));
