@@ -7,6 +7,7 @@
 #include "transfer/commands.h"
 #include "ui/recording_message_sink.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -198,7 +199,7 @@ TEST(BookingsCommand, AOneCharacterShortYearAndAPeriodAcrossTheTurnOfTheYear) {
               QStringList{QStringLiteral("KB1")});
 }
 
-TEST(BookingsCommand, TheWholeDemoYearGoesOutOnceWithCountsMatchingTheFiles) {
+TEST(BookingsCommand, TheWholeDemoYearGoesOutOnceInTheSameBytesOnEveryDatabase) {
     const DemoMachine machine(DemoMachine::Data::Demo);
     Recorded run;
     bookingsCommand(run.command);
@@ -224,6 +225,20 @@ TEST(BookingsCommand, TheWholeDemoYearGoesOutOnceWithCountsMatchingTheFiles) {
                                           "(coalesce(Bu_kz, '') <> 'B' and coalesce(Bu_kz_kr, '') "
                                           "<> 'B' and coalesce(storno, '') <> 'Ja')")),
               QStringList{QStringLiteral("0")});
+    // One expected set on every database, the order of the lines included: the SHA-256 of the
+    // interface files one after the other in the order of their names (`cat *.txt | sha256sum`
+    // in the temporary folder ./scripts/run-demo leaves).
+    for (const auto& command : {masterDataCommand, accountLabelsCommand}) {
+        Recorded other;
+        command(other.command);
+    }
+    QByteArray all;
+    for (const QString& file : QDir(machine.tmpFolder()).entryList({QStringLiteral("*.txt")})) {
+        all += machine.readFile(QStringLiteral("tmp/") + file);
+    }
+    EXPECT_EQ(QCryptographicHash::hash(all, QCryptographicHash::Sha256).toHex(),
+              "2be24105fb21883acd78daf41f74adecdc0db98694e385c0727d8a589ab3eca3")
+        << all.toStdString();
     Recorded again;
     bookingsCommand(again.command);
     EXPECT_EQ(again.messages.texts(), QStringList{kNothing});
