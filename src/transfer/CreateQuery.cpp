@@ -6,6 +6,7 @@
 #include "transfer/DBConnect.h"
 #include "transfer/RunDamo.h"
 #include "transfer/pending_handover.h"
+#include "transfer/personal_accounts.h"
 #include "transfer/settings_lookup.h"
 #include "transfer/text_checks.h"
 
@@ -473,7 +474,8 @@ int ExportAccountLabels(CommandRun& run) {
         return 0;
     }
     file.markBooked(filter);
-    run.messages().show(QStringLiteral("Es wurden %1 Kontenbeschriftungen ausgespielt").arg(total));
+    run.messages().show(accountLabelsMessage(
+        total, personalAccountLines(file.file(), damoIniFile(datevProgramFolder(run)))));
     return total;
 }
 

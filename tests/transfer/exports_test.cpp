@@ -398,8 +398,12 @@ TEST(AccountLabelsCommand, BothViewsGoIntoOneFileAndCorrectionsComeBack) {
         " ('8400', 'S', 'Erlöse', '9', 0), ('70001', 'K', 'Holz Köhler', '0', 0)"));
     Recorded run;
     accountLabelsCommand(run.command);
+    // The supplier's label goes with the master data: the count says what reaches DATEV.
     EXPECT_EQ(run.messages.texts(),
-              QStringList{QStringLiteral("Es wurden 3 Kontenbeschriftungen ausgespielt")});
+              QStringList{QStringLiteral(
+                  "Es wurden 2 Kontenbeschriftungen ausgespielt; 1 Beschriftungen von Kunden- und "
+                  "Lieferantenkonten gehen nicht als Kontenbeschriftung, sondern mit den "
+                  "Stammdaten an DATEV")});
     EXPECT_EQ(machine.readFile(QStringLiteral("tmp/FIBU-ST-OBE.txt")),
               QByteArray("1200;Sparkasse\r\n4530;Kfz-Kosten\r\n70001;Holz K\xF6hler\r\n"));
 
@@ -493,7 +497,10 @@ TEST(AccountLabelsCommand, LabelsOnlyOfCreditorsGoOutAndAreMarked) {
     Recorded run;
     accountLabelsCommand(run.command);
     EXPECT_EQ(run.messages.texts(),
-              QStringList{QStringLiteral("Es wurden 1 Kontenbeschriftungen ausgespielt")});
+              QStringList{QStringLiteral(
+                  "Es wurden 0 Kontenbeschriftungen ausgespielt; 1 Beschriftungen von Kunden- und "
+                  "Lieferantenkonten gehen nicht als Kontenbeschriftung, sondern mit den "
+                  "Stammdaten an DATEV")});
     EXPECT_EQ(machine.readFile(QStringLiteral("tmp/FIBU-ST-OBE.txt")),
               QByteArray("70001;Holz K\xF6hler\r\n"));
     EXPECT_EQ(machine.rows(QStringLiteral("select BuKz from Kontenbeschriftung")),
