@@ -1,8 +1,9 @@
 // Measures ExportRecords on 100,000 bookings of one view against floors measured in the same
 // run on the same view: the sqlite3 shell without ODBC, and unixODBC's isql through the same
 // data source (the cost of the ODBC driver itself); then the same rows on a PostgreSQL demo
-// server against psql's \copy of the view, with the peak memory of an ExportRecords process
-// of its own. Prints the times, the ratios and the memory.
+// server against psql's \copy of the view and on a MariaDB demo server against `mariadb
+// --batch` of the view, each with the peak memory of an ExportRecords process of its own.
+// Prints the times, the ratios and the memory.
 //
 //   export_bench DEMO_DIR [ROWS]
 
@@ -88,10 +89,11 @@ struct ServerStop {
     QString machine;
     ~ServerStop() { stop(); }
     void stop() const { QProcess::execute(machine + QStringLiteral("/stop-server"), {}); }
-    void run(const QString& program, const QByteArray& input, const QString& output) const {
+    void run(const QString& program, const QByteArray& input, const QString& output,
+             const QStringList& arguments = {}) const {
         QProcess process;
         process.setStandardOutputFile(output);
-        process.start(program, {});
+        process.start(program, arguments);
         process.write(input);
         process.closeWriteChannel();
         if (!process.waitForFinished(600000) || process.exitCode() != 0) {
@@ -102,47 +104,82 @@ struct ServerStop {
     }
 };
 
-void postgresqlColumn(const QString& demo, int rows, const QTemporaryDir& dir) {
+// The same rows on a demo server of that kind: what fills it, and the floor that reads the view.
+struct ServerKind {
+    const char* name;
+    const char* title;
+    const char* floorName;
+    QByteArray fill;
+    std::function<void(const ServerStop&, const QString& machine, const QTemporaryDir&)> floor;
+};
+
+QByteArray fillStatement(const char* numbers, const char* date, const char* text) {
+    return QByteArray(
+               "insert into Buchung (Kategorie, Wert, SH, Gegenkonto, Beleg1, Datum, Konto,"
+               " Skbetr, Buchungstext, KorrKz) select 'kasse', (i % 100000) / 100.0 + 1,"
+               " 'H', '4930', ") +
+           text + ", " + date + ", '1000', 0, 'Bürobedarf und Porto ' || i," +
+           " case when i % 1000 = 0 then 40 else 0 end from " + numbers + ";\n";
+}
+
+void serverColumn(const QString& demo, int rows, const QTemporaryDir& dir, const ServerKind& kind) {
     // The server runs as its own user, which must reach its folder below this one.
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                           QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
                                           QFile::ExeGroup);
-    const QString machine = dir.filePath(QStringLiteral("postgresql"));
+    const QString name = QString::fromLatin1(kind.name);
+    const QString machine = dir.filePath(name);
     runTool(demo + QStringLiteral("/make-demo-machine"),
-            {machine, QStringLiteral("--schema-only"), QStringLiteral("--server"),
-             QStringLiteral("postgresql")},
-            {}, dir.filePath(QStringLiteral("make-postgresql.log")));
+            {machine, QStringLiteral("--schema-only"), QStringLiteral("--server"), name}, {},
+            dir.filePath(QStringLiteral("make-%1.log").arg(name)));
     const ServerStop stop{machine};
-    const QString sql = machine + QStringLiteral("/run-sql");
-    stop.run(sql,
-             "insert into buchung (kategorie, wert, sh, gegenkonto, beleg1, datum, konto, skbetr,"
-             " buchungstext, korrkz)"
-             " select 'kasse', (i % 100000) / 100.0 + 1, 'H', '4930', 'KB' || i,"
-             " make_date(2026, i % 12 + 1, i % 28 + 1), '1000', 0, 'Bürobedarf und Porto ' || i,"
-             " case when i % 1000 = 0 then 40 else 0 end from generate_series(1, " +
-                 QByteArray::number(rows) + ") as i;\n",
-             dir.filePath(QStringLiteral("fill-postgresql.log")));
-    const QByteArray copy = "\\copy (select * from \"Datev_kasse\") to '" +
-                            QFile::encodeName(dir.filePath(QStringLiteral("copy.csv"))) + "' csv\n";
-    const double floor =
-        bestSeconds([&] { stop.run(sql, copy, dir.filePath(QStringLiteral("copy.log"))); });
+    QByteArray fill = kind.fill;
+    fill.replace("ROWS", QByteArray::number(rows));
+    stop.run(machine + QStringLiteral("/run-sql"), fill,
+             dir.filePath(QStringLiteral("fill-%1.log").arg(name)));
+    const double floor = bestSeconds([&] { kind.floor(stop, machine, dir); });
     ChildRun best{1e300, 0};
     for (int i = 0; i < kRounds; ++i) {
         const ChildRun run = exportInChild(machine, rows);
         if (run.seconds < 0) {
             stop.stop();
-            pendra::bench::quit(QStringLiteral("ExportRecords auf PostgreSQL schlug fehl"));
+            pendra::bench::quit(QStringLiteral("ExportRecords auf %1 schlug fehl").arg(name));
         }
         best = {std::min(best.seconds, run.seconds),
                 std::max(best.peakKilobytes, run.peakKilobytes)};
     }
-    std::printf("\nPostgreSQL (psqlODBC, UseDeclareFetch=1, Fetch=1000):\n");
-    std::printf("psql \\copy:             %.3f s\n", floor);
+    std::printf("\n%s:\n", kind.title);
+    std::printf("%-24s%.3f s\n", kind.floorName, floor);
     std::printf("ExportRecords (Prozess): %.3f s, hoechstens %.1f MB belegt\n", best.seconds,
                 static_cast<double>(best.peakKilobytes) / 1024.0);
-    std::printf("ExportRecords / \\copy:  %.2f (Ziel: hoechstens 2; Speicher unter 32 MB)\n",
+    std::printf("ExportRecords / Boden:   %.2f (Ziel: hoechstens 2; Speicher unter 32 MB)\n",
                 best.seconds / floor);
 }
+
+const ServerKind kPostgresql{
+    "postgresql", "PostgreSQL (psqlODBC, UseDeclareFetch=1, Fetch=1000)", "psql \\copy:",
+    fillStatement("generate_series(1, ROWS) as i", "make_date(2026, i % 12 + 1, i % 28 + 1)",
+                  "'KB' || i"),
+    [](const ServerStop& stop, const QString& machine, const QTemporaryDir& dir) {
+        stop.run(machine + QStringLiteral("/run-sql"),
+                 "\\copy (select * from \"Datev_kasse\") to '" +
+                     QFile::encodeName(dir.filePath(QStringLiteral("copy.csv"))) + "' csv\n",
+                 dir.filePath(QStringLiteral("copy.log")));
+    }};
+
+// MariaDB's sequence table gives the numbers; "||" is a concatenation in its ANSI mode only.
+const ServerKind kMariadb{
+    "mariadb", "MariaDB (Connector/ODBC)", "mariadb --batch:",
+    "SET SESSION sql_mode = CONCAT(@@sql_mode, ',PIPES_AS_CONCAT');\n" +
+        fillStatement("(select seq as i from seq_1_to_ROWS) as n", "makedate(2026, i % 300 + 1)",
+                      "'KB' || i"),
+    [](const ServerStop& stop, const QString& machine, const QTemporaryDir& dir) {
+        stop.run(QStringLiteral("mariadb"), "select * from Datev_kasse;\n",
+                 dir.filePath(QStringLiteral("batch.txt")),
+                 {QStringLiteral("--no-defaults"), QStringLiteral("--batch"), QStringLiteral("-S"),
+                  machine + QStringLiteral("/server/mariadb.sock"), QStringLiteral("-u"),
+                  QStringLiteral("pendra"), QStringLiteral("-D"), QStringLiteral("pendra")});
+    }};
 
 }  // namespace
 
@@ -198,6 +235,7 @@ int main(int argc, char* argv[]) {
     std::printf("ExportRecords:          %.3f s\n", exportTime);
     std::printf("ExportRecords / isql:   %.2f (Ziel: hoechstens 0,7)\n", exportTime / isql);
     std::printf("ExportRecords / sqlite3: %.2f (Ziel: hoechstens 1,6)\n", exportTime / shell);
-    postgresqlColumn(args[1], rows, dir);
+    serverColumn(args[1], rows, dir, kPostgresql);
+    serverColumn(args[1], rows, dir, kMariadb);
     return 0;
 }

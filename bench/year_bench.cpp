@@ -158,7 +158,8 @@ Trace readTrace(const QString& path) {
         const auto match = took.match(QString::fromUtf8(line));
         if (match.hasMatch()) {
             const double time = match.captured(1).toDouble() + match.captured(2).toDouble() / 1e9;
-            if (last.startsWith("select * from [Datev_")) {
+            // The view's name reaches the driver in the driver's identifier quote.
+            if (last.startsWith("select * from \"Datev_")) {
                 trace.exportSeconds += time;
             } else if (last.startsWith("update")) {
                 trace.markSeconds += time;

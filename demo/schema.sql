@@ -97,70 +97,80 @@ CREATE VIEW Update_DB AS
 
 -- Booking views: the 14 columns of a booking line (the correction key second, so that it
 -- reaches the contra account in the third), then the columns the filters select on.
--- Optional text fields read as a single blank, which keeps their place in the line.
+-- Optional text fields read as a single blank, which keeps their place in the line (so that a
+-- line one field short lacks its discount, never its text). Each view states its order, by
+-- period code and then entry, so that every database gives the same lines.
 CREATE VIEW Datev_Ueberw AS
     SELECT Wert, KorrKz, Gegenkonto, SH, ifnull(Beleg1, ' ') AS Beleg1,
            ifnull(Beleg2, ' ') AS Beleg2, Datum, Konto, ifnull(Kost1, ' ') AS Kost1,
-           ifnull(Kost2, ' ') AS Kost2, Skbetr, Buchungstext, ifnull(Kurs, ' ') AS Kurs,
-           Waehrung AS Ausdr9,
+           ifnull(Kost2, ' ') AS Kost2, Skbetr, ifnull(Buchungstext, ' ') AS Buchungstext,
+           ifnull(Kurs, ' ') AS Kurs, Waehrung AS Ausdr9,
            Periode AS Ausdr3, Jahr AS Ausdr5, JahrKurz AS Ausdr6, Bankkonto AS Ausdr8, Bu_kz, Id
-    FROM Buchung WHERE Kategorie = 'Ueberw';
+    FROM Buchung WHERE Kategorie = 'Ueberw'
+    ORDER BY Periode, Id;
 
 CREATE VIEW Datev_Kreditor_bank AS
     SELECT Wert, KorrKz, Gegenkonto, SH, ifnull(Beleg1, ' ') AS Beleg1,
            ifnull(Beleg2, ' ') AS Beleg2, Datum, Konto, ifnull(Kost1, ' ') AS Kost1,
-           ifnull(Kost2, ' ') AS Kost2, Skbetr, Buchungstext, ifnull(Kurs, ' ') AS Kurs,
-           Waehrung AS Ausdr9,
+           ifnull(Kost2, ' ') AS Kost2, Skbetr, ifnull(Buchungstext, ' ') AS Buchungstext,
+           ifnull(Kurs, ' ') AS Kurs, Waehrung AS Ausdr9,
            Periode AS Ausdr3, Jahr AS Ausdr5, JahrKurz AS Ausdr6, Bu_kz, Id
-    FROM Buchung WHERE Kategorie = 'Kreditor_bank';
+    FROM Buchung WHERE Kategorie = 'Kreditor_bank'
+    ORDER BY Periode, Id;
 
 CREATE VIEW Datev_Zahlungen AS
     SELECT Wert, KorrKz, Gegenkonto, SH, ifnull(Beleg1, ' ') AS Beleg1,
            ifnull(Beleg2, ' ') AS Beleg2, Datum, Konto, ifnull(Kost1, ' ') AS Kost1,
-           ifnull(Kost2, ' ') AS Kost2, Skbetr, Buchungstext, ifnull(Kurs, ' ') AS Kurs,
-           Waehrung AS Ausdr9,
+           ifnull(Kost2, ' ') AS Kost2, Skbetr, ifnull(Buchungstext, ' ') AS Buchungstext,
+           ifnull(Kurs, ' ') AS Kurs, Waehrung AS Ausdr9,
            Periode AS Ausdr3, Jahr AS Ausdr5, JahrKurz AS Ausdr6, Bankkonto AS Ausdr8, Bu_kz, Id
-    FROM Buchung WHERE Kategorie = 'Zahlungen';
+    FROM Buchung WHERE Kategorie = 'Zahlungen'
+    ORDER BY Periode, Id;
 
 CREATE VIEW Datev_Gutschriften_bank AS
     SELECT Wert, KorrKz, Gegenkonto, SH, ifnull(Beleg1, ' ') AS Beleg1,
            ifnull(Beleg2, ' ') AS Beleg2, Datum, Konto, ifnull(Kost1, ' ') AS Kost1,
-           ifnull(Kost2, ' ') AS Kost2, Skbetr, Buchungstext, ifnull(Kurs, ' ') AS Kurs,
-           Waehrung AS Ausdr9,
+           ifnull(Kost2, ' ') AS Kost2, Skbetr, ifnull(Buchungstext, ' ') AS Buchungstext,
+           ifnull(Kurs, ' ') AS Kurs, Waehrung AS Ausdr9,
            Periode AS Ausdr3, Jahr AS Ausdr5, JahrKurz AS Ausdr6, Bankkonto AS Ausdr8, Bu_kz, Id
-    FROM Buchung WHERE Kategorie = 'Gutschriften_bank';
+    FROM Buchung WHERE Kategorie = 'Gutschriften_bank'
+    ORDER BY Periode, Id;
 
 CREATE VIEW Datev_kasse AS
     SELECT Wert, KorrKz, Gegenkonto, SH, ifnull(Beleg1, ' ') AS Beleg1,
            ifnull(Beleg2, ' ') AS Beleg2, Datum, Konto, ifnull(Kost1, ' ') AS Kost1,
-           ifnull(Kost2, ' ') AS Kost2, Skbetr, Buchungstext, ifnull(Kurs, ' ') AS Kurs,
-           Waehrung AS Ausdr9,
+           ifnull(Kost2, ' ') AS Kost2, Skbetr, ifnull(Buchungstext, ' ') AS Buchungstext,
+           ifnull(Kurs, ' ') AS Kurs, Waehrung AS Ausdr9,
            Periode AS Ausdr3, Jahr AS Ausdr5, JahrKurz AS Ausdr6, Bu_kz, Id
-    FROM Buchung WHERE Kategorie = 'kasse';
+    FROM Buchung WHERE Kategorie = 'kasse'
+    ORDER BY Periode, Id;
 
 CREATE VIEW Datev_Kreditor AS
     SELECT Wert, KorrKz, Gegenkonto, SH, ifnull(Beleg1, ' ') AS Beleg1,
            ifnull(Beleg2, ' ') AS Beleg2, Datum, Konto, ifnull(Kost1, ' ') AS Kost1,
-           ifnull(Kost2, ' ') AS Kost2, Skbetr, Buchungstext, ifnull(Kurs, ' ') AS Kurs,
-           Waehrung AS Ausdr9,
+           ifnull(Kost2, ' ') AS Kost2, Skbetr, ifnull(Buchungstext, ' ') AS Buchungstext,
+           ifnull(Kurs, ' ') AS Kurs, Waehrung AS Ausdr9,
            Periode AS Ausdr3, Jahr AS Ausdr5, JahrKurz AS Ausdr6, Bu_kz_kr, Id
-    FROM Buchung WHERE Kategorie = 'Kreditor';
+    FROM Buchung WHERE Kategorie = 'Kreditor'
+    ORDER BY Periode, Id;
 
 CREATE VIEW Datev_Rechnungen AS
     SELECT Wert, KorrKz, Gegenkonto, SH, ifnull(Beleg1, ' ') AS Beleg1,
            ifnull(Beleg2, ' ') AS Beleg2, Datum, Konto, ifnull(Kost1, ' ') AS Kost1,
-           ifnull(Kost2, ' ') AS Kost2, Skbetr, Buchungstext, ifnull(Kurs, ' ') AS Kurs,
-           Waehrung AS Ausdr9,
+           ifnull(Kost2, ' ') AS Kost2, Skbetr, ifnull(Buchungstext, ' ') AS Buchungstext,
+           ifnull(Kurs, ' ') AS Kurs, Waehrung AS Ausdr9,
            Periode AS Ausdr3, Jahr AS Ausdr5, JahrKurz AS Ausdr6, Bu_kz, storno, Id
-    FROM Buchung WHERE Kategorie = 'Rechnungen';
+    FROM Buchung WHERE Kategorie = 'Rechnungen'
+    ORDER BY Periode, Id;
 
 CREATE VIEW Datev_Gutschriften AS
     SELECT Wert, KorrKz, Gegenkonto, SH, ifnull(Beleg1, ' ') AS Beleg1,
            ifnull(Beleg2, ' ') AS Beleg2, Datum, Konto, ifnull(Kost1, ' ') AS Kost1,
-           ifnull(Kost2, ' ') AS Kost2, Skbetr, Buchungstext, ifnull(Kurs, ' ') AS Kurs,
-           Waehrung AS Ausdr9,
+           ifnull(Kost2, ' ') AS Kost2, Skbetr, ifnull(Buchungstext, ' ') AS Buchungstext,
+           ifnull(Kurs, ' ') AS Kurs, Waehrung AS Ausdr9,
            Periode AS Ausdr3, Jahr AS Ausdr5, JahrKurz AS Ausdr6, Bu_kz, Id
-    FROM Buchung WHERE Kategorie = 'Gutschriften';
+    FROM Buchung WHERE Kategorie = 'Gutschriften'
+    ORDER BY Periode, Id;
 
 CREATE VIEW "OPOS-ST-KNE" AS
     SELECT Konto, Name, ifnull(Zusatz, ' ') AS Zusatz, Strasse, PLZ, Ort, Art,

@@ -5,9 +5,8 @@
 // - every field but a last plain one ends with the separator; empty and Null values are left
 //   out, a single blank gives an empty field; a correction key column gives no field but goes
 //   in front of the account in column 2 of this record or a later one unless it is 0 or 1;
-//   amounts are whole hundredths; the currency column holds the currency given. Where no value
-//   holds the separator itself (values are written as stored, separator included), the line
-//   splits into exactly these fields;
+//   amounts are whole hundredths; the currency column holds the currency given. The separator
+//   inside a value becomes a comma, so the line always splits into exactly these fields;
 // - only an amount that is no number, or a plain date column's value that is no date, ends the
 //   record with pendra::Failure.
 //
@@ -24,6 +23,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,8 +95,9 @@ struct Expected {
 
 class Rules {
 public:
-    Rules(const std::vector<InterfaceLineFormat::Column>& columns, std::string currency)
-        : columns_(columns), currency_(std::move(currency)) {}
+    Rules(const std::vector<InterfaceLineFormat::Column>& columns, std::string currency,
+          char separator)
+        : columns_(columns), currency_(std::move(currency)), separator_(separator) {}
 
     Expected expect(const std::vector<pendra::transfer::Cell>& record) {
         Expected e;
@@ -121,7 +122,7 @@ public:
                                          : account.size() == 5 ? QStringLiteral("0")
                                                                : QString();
                 e.fields.push_back(
-                    flat((QString::fromStdString(key_) + widening + account).toStdString()));
+                    field((QString::fromStdString(key_) + widening + account).toStdString()));
                 key_.clear();
             } else if (name == "Skbetr" || name == "Wert") {
                 const auto amount = value_text::hundredths(cell.bytes);
@@ -131,14 +132,14 @@ public:
                 }
                 e.fields.push_back(*amount);
             } else if (name == "Ausdr9") {
-                e.fields.push_back(flat(currency_));
+                e.fields.push_back(field(currency_));
             } else {
                 if ((kind == ValueKind::Date || kind == ValueKind::Timestamp) &&
                     !value_text::isDate(cell.bytes)) {
                     e.fails = true;  // DATEV reads DD.MM.YYYY only
                     return e;
                 }
-                e.fields.push_back(flat(textOf(kind, cell.bytes)));
+                e.fields.push_back(field(textOf(kind, cell.bytes)));
                 e.endsWithSeparator = i + 1 != columns_.size();
             }
         }
@@ -146,8 +147,15 @@ public:
     }
 
 private:
+    std::string field(const std::string& text) const {
+        std::string out = flat(text);
+        std::replace(out.begin(), out.end(), separator_, ',');
+        return out;
+    }
+
     const std::vector<InterfaceLineFormat::Column>& columns_;
     std::string currency_;
+    char separator_;
     std::string key_;
 };
 
@@ -176,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     InterfaceLineFormat lines(QStringLiteral("Sicht"), columns, separator, currency);
-    Rules rules(columns, currency);
+    Rules rules(columns, currency, separator[0]);
     for (qsizetype r = 2; r < parts.size() && r < 2 + kMaxRecords; ++r) {
         std::vector<pendra::transfer::Cell> record(columns.size());
         const QList<QByteArray> values = parts[r].split('\t');
@@ -204,13 +212,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QByteArray encoded = pendra::platform::encodeUtf8AsAnsi(line).bytes;
         PENDRA_FUZZ_CHECK(!encoded.contains('\r') && !encoded.contains('\n'), show(line));
 
-        bool separatorInAValue = false;
-        for (const std::string& field : expected.fields) {
-            separatorInAValue = separatorInAValue || field.find(separator) != std::string::npos;
-        }
-        if (separatorInAValue) {
-            continue;  // written as stored: the field count cannot be told from the line
-        }
         const std::vector<std::string> got = split(line, separator[0]);
         std::vector<std::string> want = expected.fields;
         if (expected.endsWithSeparator) {

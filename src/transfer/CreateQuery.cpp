@@ -8,6 +8,7 @@
 #include "transfer/handover_record.h"
 #include "transfer/odbc.h"
 #include "transfer/pending_handover.h"
+#include "transfer/personal_accounts.h"
 #include "transfer/settings_lookup.h"
 #include "transfer/shared_connection.h"
 #include "transfer/text_checks.h"
@@ -511,7 +512,8 @@ int ExportAccountLabels(CommandRun& run) {
         run.messages().show(QStringLiteral("Keine neunen Kontenbeschriftungen vorhanden;"));
         return 0;
     }
-    run.messages().show(QStringLiteral("Es wurden %1 Kontenbeschriftungen ausgespielt").arg(total));
+    run.messages().show(accountLabelsMessage(
+        total, personalAccountLines(file.file(), damoIniFile(datevProgramFolder(run)))));
     return total;
 }
 

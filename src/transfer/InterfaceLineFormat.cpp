@@ -84,7 +84,9 @@ void InterfaceLineFormat::appendValue(std::size_t column, const Cell& cell) {
     if (roles_[column] == Role::Amount) {
         appendAmount(column, cell);
     } else if (roles_[column] == Role::Currency) {
+        const std::size_t start = line_.size();
         line_ += currency_;
+        replaceSeparators(start);
         line_ += separator_;
     } else {
         appendPlain(column, cell);
@@ -102,9 +104,11 @@ void InterfaceLineFormat::takeKey(std::size_t column, const Cell& cell) {
 }
 
 void InterfaceLineFormat::appendCorrectedAccount(std::size_t column, const Cell& cell) {
+    const std::size_t start = line_.size();
     line_ += KontoKorrect::KorrKonto(QString::fromStdString(textOf(column, cell)),
                                      QString::fromStdString(key_))
                  .toStdString();
+    replaceSeparators(start);
     line_ += separator_;
     key_.clear();
 }
@@ -132,9 +136,22 @@ void InterfaceLineFormat::appendPlain(std::size_t column, const Cell& cell) {
                 .arg(QString::fromStdString(cell.bytes), QString::fromUtf8(columns_[column].name),
                      view_));
     }
+    const std::size_t start = line_.size();
     value_text::append(kind, cell.bytes, line_);
+    replaceSeparators(start);
     if (column + 1 != columns_.size()) {
         line_ += separator_;
+    }
+}
+
+void InterfaceLineFormat::replaceSeparators(std::size_t from) {
+    if (separator_.empty()) {
+        return;
+    }
+    const char replacement = separator_ == "," ? ' ' : ',';
+    for (std::size_t at = line_.find(separator_, from); at != std::string::npos;
+         at = line_.find(separator_, at + 1)) {
+        line_.replace(at, separator_.size(), 1, replacement);
     }
 }
 

@@ -15,6 +15,7 @@ namespace pendra::transfer {
 // the account in column 2, of this record or a later one, unless it is 0 or 1; amounts
 // ("Skbetr", "Wert") are written in hundredths; the currency column ("Ausdr9") gets the
 // currency given. Empty and Null values are left out; a single blank leaves an empty field.
+// The separator inside a value becomes a comma, a line break a blank.
 // Every field but the last plain one is followed by the separator. A value of a date column
 // that is no date "YYYY-MM-DD" (with or without a time) throws pendra::Failure.
 class InterfaceLineFormat {
@@ -43,6 +44,9 @@ private:
     void appendValue(std::size_t column, const Cell& cell);
     void appendPlain(std::size_t column, const Cell& cell);
     std::string textOf(std::size_t column, const Cell& cell) const;
+    // A separator inside a value would split its field and move every later one: from `from`
+    // on, each becomes a comma (a blank where the separator is the comma).
+    void replaceSeparators(std::size_t from);
 
     QString view_;
     std::vector<Column> columns_;

@@ -53,7 +53,7 @@ QStringList searchPathEntries(const RegValue& value) {
 }  // namespace
 
 TEST(SetupEndToEnd, InstallsEverythingExportsThroughItsDataSourceAndRemovesItAll) {
-    const DemoMachine machine;
+    const DemoMachine machine(DemoMachine::Data::Demo);
     const ScopedEnv tmp("TMPDIR", machine.tmpFolder());
     const RegistryStore store = RegistryStore::system();
     RegValue pathBefore;
@@ -77,20 +77,23 @@ TEST(SetupEndToEnd, InstallsEverythingExportsThroughItsDataSourceAndRemovesItAll
     }
 
     // The installed transfer program reads the installed database through the data source
-    // the finish page registered.
-    const Finished exported = runProgram(
-        folder + QStringLiteral("/Datev/Pendra_transfer.exe"),
-        {QStringLiteral("--batch"), QStringLiteral("buchungen"), QStringLiteral("--yes")},
-        LeakCheck::Off);
+    // the finish page registered: a new firm's books, nothing booked yet. Then the demo
+    // machine's books in their place.
+    const QString transfer = folder + QStringLiteral("/Datev/Pendra_transfer.exe");
+    const QStringList bookings = {QStringLiteral("--batch"), QStringLiteral("buchungen"),
+                                  QStringLiteral("--yes")};
+    const Finished fresh = runProgram(transfer, bookings, LeakCheck::Off);
+    EXPECT_EQ(fresh.exitCode, 0) << fresh.output.toStdString();
+    EXPECT_TRUE(fresh.output.contains(QStringLiteral("Keine Buchungsdaten vorhanden")));
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/pendra/pendra.mde")));
+    ASSERT_TRUE(QFile::copy(machine.database(), folder + QStringLiteral("/pendra/pendra.mde")));
+    const Finished exported = runProgram(transfer, bookings, LeakCheck::Off);
     // The demo's three corrections of last year are refused by the converter, and said so.
     EXPECT_EQ(exported.exitCode, 1) << exported.output.toStdString();
     EXPECT_TRUE(exported.output.contains(QStringLiteral("hat 3 Sätze abgewiesen")));
     EXPECT_TRUE(exported.output.contains(QStringLiteral("Es wurden insgesamt 440 Buchungssätze")))
         << exported.output.toStdString();
-    const Finished again = runProgram(
-        folder + QStringLiteral("/Datev/Pendra_transfer.exe"),
-        {QStringLiteral("--batch"), QStringLiteral("buchungen"), QStringLiteral("--yes")},
-        LeakCheck::Off);
+    const Finished again = runProgram(transfer, bookings, LeakCheck::Off);
     EXPECT_TRUE(again.output.contains(QStringLiteral("Keine Buchungsdaten vorhanden")))
         << "the marks stay in the installed database";
 

@@ -204,12 +204,15 @@ TEST(DatevRecords, AmountsMarksDiscountsQuotesAndFieldCountsFollowTheFormat) {
         "-1234;70001;S;ER1;;03.02.2026;1210;;;250;Zahlung \"Holz\";;EUR;\r\n"
         "500;8400;S;AR1;;20.01.2026;10001;WERKST;;0;Rechnung;;EUR;\r\n"
         "500;8400;S;AR1;;20.01.2026;10001;;;Text;mit;Semikolon;;EUR;\r\n"
-        // Digits alone: a discount with a supplier's account, a text between bank and expense.
-        "980;70001;H;ER2;;04.02.2026;1210;;;20;;EUR;\r\n"
-        "8990;4930;H;UE1;;15.01.2026;1200;;;2024;;EUR;\r\n";
+        // A discount with an empty text; one field short, the discount is missing: digits
+        // alone are the text, on a supplier's account as on an expense.
+        "980;70001;H;ER2;;04.02.2026;1210;;;20;;;EUR;\r\n"
+        "980;70001;H;ER3;;04.02.2026;1210;;;4711;;EUR;\r\n"
+        "8990;4930;H;UE1;;15.01.2026;1200;;;2024;;EUR;\r\n"
+        "500;8400;S;RE 12.5_a;;20.01.2026;10001;;;0;Rechnung;;EUR;\r\n";
     const Conversion result =
         convertRecords(*categoryOf(QStringLiteral("FBOP-BW-OBE")), input, settings);
-    ASSERT_EQ(result.lines.size(), 4);
+    ASSERT_EQ(result.lines.size(), 5);
     // A negative amount turns debit into credit; the discount keeps its place, 0 stays empty.
     EXPECT_EQ(result.lines[0], record(QStringLiteral("12,34;\"H\";\"EUR\";;;;1210;70001;;0302;"
                                                      "\"ER1\";;2,50;\"Zahlung \"\"Holz\"\"\""),
@@ -220,12 +223,18 @@ TEST(DatevRecords, AmountsMarksDiscountsQuotesAndFieldCountsFollowTheFormat) {
     EXPECT_EQ(result.lines[2].section(u';', 0, 13),
               QStringLiteral("9,80;\"H\";\"EUR\";;;;1210;70001;;0402;\"ER2\";;0,20;"));
     EXPECT_EQ(result.lines[3].section(u';', 0, 13),
+              QStringLiteral("9,80;\"H\";\"EUR\";;;;1210;70001;;0402;\"ER3\";;;\"4711\""));
+    EXPECT_EQ(result.lines[4].section(u';', 0, 13),
               QStringLiteral("89,90;\"H\";\"EUR\";;;;1200;4930;;1501;\"UE1\";;;\"2024\""));
-    // A semicolon inside the text moves the fields: that record is refused.
-    EXPECT_EQ(result.read, 5);
-    EXPECT_EQ(result.refused, 1);
+    // A semicolon inside the text moves the fields, "Belegfeld 1" takes no blank, "." or "_":
+    // those records are refused.
+    EXPECT_EQ(result.read, 7);
+    EXPECT_EQ(result.refused, 2);
     EXPECT_EQ(result.problems.value(0).line, 3);
     EXPECT_EQ(result.problems.value(0).reason, QStringLiteral("Feldanzahl passt nicht"));
+    EXPECT_EQ(result.problems.value(1).line, 7);
+    EXPECT_EQ(result.problems.value(1).field, QStringLiteral("Belegfeld 1"));
+    EXPECT_EQ(result.problems.value(1).value, QStringLiteral("RE 12.5_a"));
     EXPECT_TRUE(result.unreadable.isEmpty());
 }
 

@@ -90,14 +90,19 @@ bool isProgram(const QString& path) {
 
 }  // namespace
 
-TEST(Medium, HoldsTheSetupTheApplicationWithTheDemoDatabaseAndThreeInstallers) {
+TEST(Medium, HoldsTheSetupTheApplicationWithNewBooksAndThreeInstallers) {
     EXPECT_TRUE(isProgram(kMedium + QStringLiteral("/setup")));
     EXPECT_TRUE(QFileInfo::exists(kMedium + QStringLiteral("/PendraProg/Pendra.mde")));
     EXPECT_TRUE(QFileInfo::exists(kMedium + QStringLiteral("/PendraProg/Pendra.ico")));
-    const DemoMachine demo(DemoMachine::Data::Demo);
+    // A new firm's books: every view of the demo's schema, the business year, nothing booked.
+    const DemoMachine schema;
     const QString database = kMedium + QStringLiteral("/PendraProg/pendra/pendra.mde");
-    EXPECT_GT(rowCount(database, "Buchung"), 0);
-    EXPECT_EQ(rowCount(database, "Buchung"), rowCount(demo.database(), "Buchung"));
+    const char* const views = "sqlite_master WHERE type IN ('view', 'trigger')";
+    EXPECT_EQ(rowCount(database, views), rowCount(schema.database(), views));
+    EXPECT_EQ(rowCount(database, "Wirtschaftsjahr"), 1);
+    for (const char* table : {"Buchung", "Partner", "Kontenbeschriftung", "Bankkonto"}) {
+        EXPECT_EQ(rowCount(database, table), 0) << table;
+    }
     for (const QString stem : {"PendraIni", "PendraTransfer", "Onlinebanking"}) {
         const QString folder = kMedium + QLatin1Char('/') + stem + QLatin1Char('/');
         EXPECT_TRUE(isProgram(folder + QStringLiteral("setup.exe"))) << stem.toStdString();

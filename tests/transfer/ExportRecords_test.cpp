@@ -94,7 +94,7 @@ TEST(ExportRecords, EmptyValuesVanishAndASingleBlankLeavesAnEmptyFieldEvenAtTheE
     DBConnect::ExportRecords(QStringLiteral("Leer"), file, 4, QString(), QStringLiteral("@"),
                              Mode::NewFile);
     EXPECT_EQ(machine.readFile(QStringLiteral("tmp/leer.txt")),
-              QByteArray("1@a@c\r\n2@a@\r\n3@b@@\r\n4@a@b@c@d\r\n"));
+              QByteArray("1@a@c\r\n2@a@\r\n3@b@@\r\n4@a,b@c@d\r\n"));
 }
 
 TEST(ExportRecords, NewModeEmptiesTheFileAndAppendModeCreatesItWithTheFirstLine) {

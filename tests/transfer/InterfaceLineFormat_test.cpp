@@ -37,12 +37,12 @@ InterfaceLineFormat format(std::vector<Column> columns, const char* separator = 
 
 }  // namespace
 
-TEST(InterfaceLineFormat, EmptyValuesVanishAndASingleBlankLeavesAnEmptyFieldEvenAtTheEnd) {
+TEST(InterfaceLineFormat, EmptyValuesVanishABlankLeavesAnEmptyFieldAndTheSeparatorAComma) {
     auto lines = format(textColumns({"Nr", "a", "b", "c"}), "@");
     EXPECT_EQ(lines.format(record({"1", "a", "", "c"})), "1@a@c");
     EXPECT_EQ(lines.format(record({"2", "a", std::nullopt, std::nullopt})), "2@a@");
     EXPECT_EQ(lines.format(record({"3", std::nullopt, "b", " "})), "3@b@@");
-    EXPECT_EQ(lines.format(record({"4", "a@b", "c", "d"})), "4@a@b@c@d");
+    EXPECT_EQ(lines.format(record({"4", "a@b", "c", "d"})), "4@a,b@c@d");
 }
 
 TEST(InterfaceLineFormat, ValuesAreWrittenByTheirKind) {

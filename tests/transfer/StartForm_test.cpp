@@ -80,7 +80,10 @@ TEST(TransferStartForm, EachMenuEntryRunsItsCommandOnTheDemoMachine) {
 
     entry(form, "Kontenoutp")->trigger();
     EXPECT_EQ(messages.texts(),
-              QStringList{QStringLiteral("Es wurden 11 Kontenbeschriftungen ausgespielt")});
+              QStringList{QStringLiteral(
+                  "Es wurden 5 Kontenbeschriftungen ausgespielt; 6 Beschriftungen von Kunden- und "
+                  "Lieferantenkonten gehen nicht als Kontenbeschriftung, sondern mit den "
+                  "Stammdaten an DATEV")});
     messages.clear();
 
     entry(form, "BwOutp")->trigger();

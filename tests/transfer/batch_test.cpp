@@ -66,7 +66,8 @@ TEST(Batch, ExitCodesTellChecksFailuresAndUsageApart) {
     result = transfer({QStringLiteral("--batch"), QStringLiteral("kontenbeschriftungen"),
                        QStringLiteral("--yes")});
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_TRUE(result.out.endsWith(QStringLiteral("Kontenbeschriftungen ausgespielt\n")));
+    EXPECT_TRUE(
+        result.out.contains(QStringLiteral("Es wurden 5 Kontenbeschriftungen ausgespielt")));
 
     writeBytes(machine.odbcIni(), "");
     result = transfer({QStringLiteral("--batch"), QStringLiteral("buchungen")});

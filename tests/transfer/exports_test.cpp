@@ -7,6 +7,7 @@
 #include "transfer/commands.h"
 #include "ui/recording_message_sink.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -198,7 +199,7 @@ TEST(BookingsCommand, AOneCharacterShortYearAndAPeriodAcrossTheTurnOfTheYear) {
               QStringList{QStringLiteral("KB1")});
 }
 
-TEST(BookingsCommand, TheWholeDemoYearGoesOutOnceWithCountsMatchingTheFiles) {
+TEST(BookingsCommand, TheWholeDemoYearGoesOutOnceInTheSameBytesOnEveryDatabase) {
     const DemoMachine machine(DemoMachine::Data::Demo);
     Recorded run;
     bookingsCommand(run.command);
@@ -224,6 +225,20 @@ TEST(BookingsCommand, TheWholeDemoYearGoesOutOnceWithCountsMatchingTheFiles) {
                                           "(coalesce(Bu_kz, '') <> 'B' and coalesce(Bu_kz_kr, '') "
                                           "<> 'B' and coalesce(storno, '') <> 'Ja')")),
               QStringList{QStringLiteral("0")});
+    // One expected set on every database, the order of the lines included: the SHA-256 of the
+    // interface files one after the other in the order of their names (`cat *.txt | sha256sum`
+    // in the temporary folder ./scripts/run-demo leaves).
+    for (const auto& command : {masterDataCommand, accountLabelsCommand}) {
+        Recorded other;
+        command(other.command);
+    }
+    QByteArray all;
+    for (const QString& file : QDir(machine.tmpFolder()).entryList({QStringLiteral("*.txt")})) {
+        all += machine.readFile(QStringLiteral("tmp/") + file);
+    }
+    EXPECT_EQ(QCryptographicHash::hash(all, QCryptographicHash::Sha256).toHex(),
+              "2be24105fb21883acd78daf41f74adecdc0db98694e385c0727d8a589ab3eca3")
+        << all.toStdString();
     Recorded again;
     bookingsCommand(again.command);
     EXPECT_EQ(again.messages.texts(), QStringList{kNothing});
@@ -345,7 +360,7 @@ TEST(MasterDataCommand, ExportsNewAndChangedPartnersOnceAndStartsDatev) {
     EXPECT_EQ(machine.readFile(QStringLiteral("tmp/OPOS-ST-OBE.txt")),
               QByteArray("10001@M\xFCller & S\xF6hne@@K\xF6lner Str. 1@58507@L\xFC"
                          "denscheid@D@@\r\n"
-                         "10002@info@baeckerei@@Hauptstr. 3@58511@L\xFC"
+                         "10002@info,baeckerei@@Hauptstr. 3@58511@L\xFC"
                          "denscheid@D@0231\r\n"
                          "70001@Holz K\xF6hler@B\xFCro@S\xE4geweg 5@57439@Attendorn@K@@\r\n"));
     const QByteArray protocol = machine.readFile(QStringLiteral("Datev/damo.prt"));
@@ -383,8 +398,12 @@ TEST(AccountLabelsCommand, BothViewsGoIntoOneFileAndCorrectionsComeBack) {
         " ('8400', 'S', 'Erlöse', '9', 0), ('70001', 'K', 'Holz Köhler', '0', 0)"));
     Recorded run;
     accountLabelsCommand(run.command);
+    // The supplier's label goes with the master data: the count says what reaches DATEV.
     EXPECT_EQ(run.messages.texts(),
-              QStringList{QStringLiteral("Es wurden 3 Kontenbeschriftungen ausgespielt")});
+              QStringList{QStringLiteral(
+                  "Es wurden 2 Kontenbeschriftungen ausgespielt; 1 Beschriftungen von Kunden- und "
+                  "Lieferantenkonten gehen nicht als Kontenbeschriftung, sondern mit den "
+                  "Stammdaten an DATEV")});
     EXPECT_EQ(machine.readFile(QStringLiteral("tmp/FIBU-ST-OBE.txt")),
               QByteArray("1200;Sparkasse\r\n4530;Kfz-Kosten\r\n70001;Holz K\xF6hler\r\n"));
 
@@ -478,7 +497,10 @@ TEST(AccountLabelsCommand, LabelsOnlyOfCreditorsGoOutAndAreMarked) {
     Recorded run;
     accountLabelsCommand(run.command);
     EXPECT_EQ(run.messages.texts(),
-              QStringList{QStringLiteral("Es wurden 1 Kontenbeschriftungen ausgespielt")});
+              QStringList{QStringLiteral(
+                  "Es wurden 0 Kontenbeschriftungen ausgespielt; 1 Beschriftungen von Kunden- und "
+                  "Lieferantenkonten gehen nicht als Kontenbeschriftung, sondern mit den "
+                  "Stammdaten an DATEV")});
     EXPECT_EQ(machine.readFile(QStringLiteral("tmp/FIBU-ST-OBE.txt")),
               QByteArray("70001;Holz K\xF6hler\r\n"));
     EXPECT_EQ(machine.rows(QStringLiteral("select BuKz from Kontenbeschriftung")),

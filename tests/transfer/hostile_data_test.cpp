@@ -132,10 +132,10 @@ TEST(HostileData, TextsNumbersAndDatesTheFileCanHoldAreWrittenByTheRulesAndAllMa
          QStringLiteral("5, '4''650', 'O''Neil', '''', '2026-01-02', '10''00', 'K''1', '''''', 0, "
                         "'Bistro ''Zum Hirsch''', '1''5'"),
          "500;4'650;H;O'Neil;';02.01.2026;10'00;K'1;'';0;Bistro 'Zum Hirsch';1'5;EUR;"},
-        {"semicolons in every text column",
+        {"semicolons in every text column, each a comma in the file",
          QStringLiteral("5, '4;650', 'A;1', ';', '2026-01-02', '10;00', 'K;1', ';;', 0, "
                         "'Text; mit; Semikolon', '1;5'"),
-         "500;4;650;H;A;1;;;02.01.2026;10;00;K;1;;;;0;Text; mit; Semikolon;1;5;EUR;"},
+         "500;4,650;H;A,1;,;02.01.2026;10,00;K,1;,,;0;Text, mit, Semikolon;1,5;EUR;"},
         {"at signs in every text column",
          QStringLiteral("5, '4@650', 'info@x', '@', '2026-01-02', '10@00', 'K@1', '@@', 0, "
                         "'a@b.de', '1@5'"),
@@ -155,7 +155,7 @@ TEST(HostileData, TextsNumbersAndDatesTheFileCanHoldAreWrittenByTheRulesAndAllMa
         {"NULL in every column that may hold it",
          QStringLiteral("5, '4930', NULL, NULL, '2026-01-02', '1000', NULL, NULL, NULL, NULL, "
                         "NULL"),
-         "500;4930;H;;;02.01.2026;1000;;;;EUR;"},
+         "500;4930;H;;;02.01.2026;1000;;;;;EUR;"},
         {"dates before 1900",
          QStringLiteral("5, '4930', 'D1', NULL, '1899-12-31', '1000', NULL, NULL, 0, 'alt', NULL"),
          "500;4930;H;D1;;31.12.1899;1000;;;0;alt;;EUR;"},
@@ -339,9 +339,9 @@ TEST(HostileData, MasterDataWithTheSeparatorLineBreaksAndNullKeepOneLinePerPartn
     const QSet<QString> before = filesOf(machine);
     Recorded recorded;
     EXPECT_EQ(run(masterDataCommand, recorded), QString());
-    // The separator "@" inside a value is written as it is; Null values leave no field.
+    // The separator "@" inside a value becomes a comma; Null values leave no field.
     EXPECT_EQ(machine.readFile(QStringLiteral("tmp/OPOS-ST-OBE.txt")),
-              "10001@a@b; O'Neil@@@Weg 1@5@8@Ort@D@@\r\n10002@" + QByteArray(10000, '\xDF') +
+              "10001@a,b; O'Neil@,@Weg 1@5,8@Ort@D@@\r\n10002@" + QByteArray(10000, '\xDF') +
                   "@@D@@\r\n");
     EXPECT_EQ(machine.rows(QStringLiteral("select BuKz from Partner")),
               (QStringList{QStringLiteral("9"), QStringLiteral("9")}));

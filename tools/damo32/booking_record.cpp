@@ -58,23 +58,18 @@ QString contraWithoutKey(const QString& contra, int accountLength) {
     return account;
 }
 
-// Only a booking on a customer or supplier account can take a discount; elsewhere a text of
-// digits ("2024") is a text.
-bool takesDiscount(const QStringList& values, int accountLength) {
-    return isPersonalAccount(values[6], accountLength) ||
-           isPersonalAccount(contraWithoutKey(values[1], accountLength), accountLength);
-}
-
 // The currency column always ends with the separator, so the line's last piece is empty. 13
-// values when all are there; with 12 the discount or the text is missing, with 11 both.
-std::optional<InterfaceBooking> splitBooking(const QString& line, int accountLength) {
+// values when all are there. The booking views give a missing text as a blank, which keeps its
+// field, so with 12 values it is the discount that is missing, whatever the text holds (a text
+// of digits alone is still a text); with 11 both are.
+std::optional<InterfaceBooking> splitBooking(const QString& line) {
     QStringList v = line.split(u';');
     if (v.size() < 12 || v.size() > 14 || !v.last().isEmpty()) {
         return std::nullopt;
     }
     v.removeLast();
     if (v.size() == 12) {
-        v.insert(isWholeNumber(v[9]) && takesDiscount(v, accountLength) ? 10 : 9, QString());
+        v.insert(9, QString());
     } else if (v.size() == 11) {
         v.insert(9, QString());
         v.insert(9, QString());
@@ -152,6 +147,18 @@ void setDiscount(RecordCheck& record, const QString& text) {
     record.setNumber(kDiscount, decimalComma(hundredths));
 }
 
+// DATEV takes letters A to Z, digits and "$ & % * + - /" in "Belegfeld 1", nothing else: no
+// blank, no umlaut.
+void setVoucher1(RecordCheck& record, const QString& voucher) {
+    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9$&%*+\\-/]*$"));
+    if (!allowed.match(voucher).hasMatch()) {
+        record.refuse(kVoucher1, voucher,
+                      QStringLiteral("Zeichen außer A–Z, a–z, 0–9 und $ & % * + - /"));
+        return;
+    }
+    record.setText(kVoucher1, voucher, 36);
+}
+
 void setPattern(RecordCheck& record, int position, const QString& value, const QString& pattern,
                 const QString& reason) {
     if (value.isEmpty()) {
@@ -175,7 +182,7 @@ void setBooking(RecordCheck& record, const InterfaceBooking& b, const RunSetting
     record.setAccount(kAccount, b.account, settings.accountLength + 1);
     setContraAccount(record, b.contra, settings.accountLength);
     setVoucherDate(record, b.date, settings);
-    record.setText(kVoucher1, b.voucher1, 36);
+    setVoucher1(record, b.voucher1);
     record.setText(kVoucher2, b.voucher2, 12);
     setDiscount(record, b.discount);
     record.setText(kText, b.text, 60);
@@ -192,7 +199,7 @@ RecordCheck bookingRecord(const QString& line, int lineNumber, const RunSettings
         record.setUnreadable();  // no booking line at all
         return record;
     }
-    const std::optional<InterfaceBooking> booking = splitBooking(line, settings.accountLength);
+    const std::optional<InterfaceBooking> booking = splitBooking(line);
     if (!booking) {
         record.refuse(QStringLiteral("Satz"), line, kFieldCount);
     } else {
