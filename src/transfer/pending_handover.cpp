@@ -43,18 +43,22 @@ struct MarkerState {
     QString converter;  // "<process id>:<start time>" of a converter started on the file
 };
 
-// Writes and syncs the file; returns the cause when that fails, otherwise the empty text.
-QString writeSynced(const QString& path, const QByteArray& contents) {
+enum class Sync { ToDisk, ToSystem };
+
+// Writes the file, synced to disk if asked; returns the cause when that fails, otherwise the
+// empty text.
+QString writeFile(const QString& path, const QByteArray& contents, Sync sync) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(contents) != contents.size() || !file.flush()) {
         return file.errorString();
     }
-    return platform::syncToDisk(file);
+    return sync == Sync::ToDisk ? platform::syncToDisk(file) : QString();
 }
 
-// Replaced whole and synced, so that a crash leaves the old or the new state.
-void writeMarker(const QString& path, const MarkerState& state) {
+// Replaced whole, so that a crash leaves the old or the new state; synced to disk unless the
+// caller can do with a state that survives the program but not the machine.
+void writeMarker(const QString& path, const MarkerState& state, Sync sync = Sync::ToDisk) {
     const QStringList lines = {state.typeWord,
                                state.formatName,
                                QString::number(state.confirmed),
@@ -67,7 +71,7 @@ void writeMarker(const QString& path, const MarkerState& state) {
                                state.converter};
     const QByteArray contents = (lines.join(u'\n') + u'\n').toUtf8();
     const QString temporary = path + QStringLiteral(".neu");
-    QString cause = writeSynced(temporary, contents);
+    QString cause = writeFile(temporary, contents, sync);
     if (cause.isEmpty()) {
         cause = platform::renameReplacing(temporary, path);
     }
@@ -165,7 +169,10 @@ RunDamo::ConverterStarted converterStartedFor(const QString& tmp, const QString&
         if (state) {
             state->converter =
                 QStringLiteral("%1:%2").arg(processId).arg(platform::processStartTime(processId));
-            writeMarker(path, *state);
+            // No wait for the disk, which would widen the moment in which a killed run leaves
+            // no note and the file goes twice; the system keeps the note when the program
+            // dies, and only a power failure can lose it, with the same outcome.
+            writeMarker(path, *state, Sync::ToSystem);
         }
     };
 }

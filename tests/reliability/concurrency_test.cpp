@@ -529,7 +529,13 @@ TEST(TwoTransferPrograms, AKilledRunALostSessionAndAStoppedServerSendNothingTwic
             killed->waitForFinished();
             ++kills;
         }
-        ASSERT_TRUE(endsWithin(*startBookings(workstation), 120000));
+        // The other workstation is told of the files the killed run left marked.
+        const bool left =
+            machine.rows(QStringLiteral("select count(*) from pendra_uebergabe")).value(0) !=
+            QLatin1String("0");
+        const auto other = startBookings(workstation);
+        ASSERT_TRUE(endsWithin(*other, 120000));
+        EXPECT_EQ(other->readAllStandardOutput().contains("noch nicht an DATEV übergeben"), left);
     }
     std::printf("runs killed: %d\n", kills);
     EXPECT_GT(kills, 0);
