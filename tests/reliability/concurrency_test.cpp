@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -381,14 +382,25 @@ std::unique_ptr<QProcess> startAccounting(const DemoMachine& machine) {
 }
 
 // Every line the converters of the machines read, and how often.
-QMap<QByteArray, int> convertedLines(std::initializer_list<const DemoMachine*> machines) {
+// A file read twice whole is counted apart: a run killed between the converter's start and
+// its note of it hands that file over again, the one repetition a kill may cause.
+QMap<QByteArray, int> convertedLines(std::initializer_list<const DemoMachine*> machines,
+                                     int* filesTwice) {
     QMap<QByteArray, int> lines;
+    QSet<QByteArray> files;
     for (const DemoMachine* machine : machines) {
         const QDir copies(copiesOf(*machine));
         for (const QString& name : copies.entryList(QDir::Files, QDir::Name)) {
             QFile file(copies.filePath(name));
             EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-            for (const QByteArray& line : file.readAll().split('\n')) {
+            const QByteArray contents = file.readAll();
+            const QByteArray key = name.section(u'_', 1).toUtf8() + '\0' + contents;
+            if (files.contains(key)) {
+                ++*filesTwice;
+                continue;
+            }
+            files.insert(key);
+            for (const QByteArray& line : contents.split('\n')) {
                 if (!line.trimmed().isEmpty()) {
                     ++lines[line];
                 }
@@ -399,10 +411,13 @@ QMap<QByteArray, int> convertedLines(std::initializer_list<const DemoMachine*> m
 }
 
 // The demo year's 440 bookings and those booked during the test ("L…") reached a converter
-// exactly once: no line twice, none missing, and no booking twice with another text.
+// exactly once: no line twice, none missing, and no booking twice with another text. Whole
+// files twice are allowed for runs that were killed, at most one each.
 void expectEveryBookingOnce(const DemoMachine& books,
-                            std::initializer_list<const DemoMachine*> machines) {
-    const QMap<QByteArray, int> lines = convertedLines(machines);
+                            std::initializer_list<const DemoMachine*> machines, int kills = 0) {
+    int filesTwice = 0;
+    const QMap<QByteArray, int> lines = convertedLines(machines, &filesTwice);
+    EXPECT_LE(filesTwice, kills);
     QMap<QByteArray, int> added;  // by voucher
     QStringList twice;
     for (auto line = lines.begin(); line != lines.end(); ++line) {
@@ -540,6 +555,18 @@ TEST(TwoTransferPrograms, AKilledRunALostSessionAndAStoppedServerSendNothingTwic
     std::printf("runs killed: %d\n", kills);
     EXPECT_GT(kills, 0);
     if (onServer(machine)) {
+        // A PostgreSQL server that ends sessions idle for 2 s: the run keeps its own while it
+        // waits 3 s for the converter. (MariaDB's limit needs a right the demo's user lacks.)
+        if (machine.rows(QStringLiteral("select version()")).value(0).startsWith(u"PostgreSQL")) {
+            machine.exec(
+                QStringLiteral("alter system set idle_session_timeout = '2s'; "
+                               "select pg_reload_conf()"));
+            replaceConverter(machine, "sleep 3\nexec \"$0.echt\" \"$@\"\n");
+            bookCash(machine, QStringLiteral("LI"));
+            const auto idle = startBookings(machine);
+            ASSERT_TRUE(endsWithin(*idle, 120000));
+            EXPECT_EQ(idle->readAllStandardError(), QByteArray());
+        }
         // The server ends the run's session while it waits for the converter: the run stops
         // and marks nothing more.
         replaceConverter(machine, endingOtherSessions(machine) + "exec \"$0.echt\" \"$@\"\n");
@@ -569,5 +596,5 @@ TEST(TwoTransferPrograms, AKilledRunALostSessionAndAStoppedServerSendNothingTwic
     // The first workstation hands over what it left; the other finds nothing more.
     ASSERT_TRUE(endsWithin(*startBookings(machine), 120000));
     ASSERT_TRUE(endsWithin(*startBookings(workstation), 120000));
-    expectEveryBookingOnce(machine, {&machine, &workstation});
+    expectEveryBookingOnce(machine, {&machine, &workstation}, kills);
 }
