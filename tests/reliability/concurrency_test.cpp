@@ -437,8 +437,11 @@ void expectEveryBookingOnce(const DemoMachine& books,
     EXPECT_TRUE(twice.isEmpty()) << twice.join(u'\n').toStdString();
     EXPECT_EQ(added.size(), booked);
     EXPECT_EQ(lines.size(), 440 + booked);
-    std::printf("%d bookings added during the runs; %lld lines converted, %lld of them twice\n",
-                booked, static_cast<long long>(lines.size()), static_cast<long long>(twice.size()));
+    std::printf(
+        "%d bookings added during the runs; %lld lines converted, %lld of them twice; files "
+        "handed over twice whole: %d\n",
+        booked, static_cast<long long>(lines.size()), static_cast<long long>(twice.size()),
+        filesTwice);
 }
 
 // A user who reads each message box a while before pressing OK.
