@@ -167,12 +167,35 @@ TEST_F(RootSafety, AnExistingFolderKeepsItsOwnFilesAndPlantedProgramsNeverRun) {
     ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
     EXPECT_EQ(box.machine().readFile(QStringLiteral("opfer.txt")), "unverändert");
 
+    // DATEV's own programs, the exports and the bank's data are not the components' own.
+    const SetupRun components = box.setup(
+        args("uninstall") << QStringLiteral("--components") << QStringLiteral("datev,online"),
+        QStringLiteral("mkdir -p /srv/app/Datev/DATEV && echo d > /srv/app/Datev/DATEV/EXTF.csv && "
+                       "echo d > /srv/app/Datev/dvprog.exe && echo b > /srv/app/Online/bank.dat"));
+    EXPECT_EQ(components.exitCode, 0) << components.output.toStdString();
+    for (const char* folder : {"Datev", "Online"}) {
+        EXPECT_TRUE(components.output.contains(
+            QStringLiteral("Der Ordner /srv/app/%1 enthält Dateien").arg(QLatin1String(folder))))
+            << components.output.toStdString();
+    }
+    const QStringList kept = {QStringLiteral("srv/app/Datev/DATEV/EXTF.csv"),
+                              QStringLiteral("srv/app/Datev/dvprog.exe"),
+                              QStringLiteral("srv/app/Online/bank.dat")};
+    for (const QString& file : kept) {
+        EXPECT_TRUE(box.changes().contains(file)) << file.toStdString();
+    }
+    EXPECT_FALSE(box.changes().contains(QStringLiteral("srv/app/Datev/Pendra_transfer.exe")));
+
     const SetupRun removed = box.setup(args("uninstall"));
     EXPECT_EQ(removed.exitCode, 0) << removed.output.toStdString();
     EXPECT_TRUE(removed.output.contains(QStringLiteral("Der Ordner /srv/app enthält Dateien")))
         << removed.output.toStdString();
     EXPECT_EQ(box.changes(),
-              (QStringList{QStringLiteral("srv/app"), QStringLiteral("srv/app/fremd.txt")}));
+              (QStringList{QStringLiteral("srv/app"), QStringLiteral("srv/app/Datev"),
+                           QStringLiteral("srv/app/Datev/DATEV")} +
+               kept.mid(0, 2) +
+               QStringList{QStringLiteral("srv/app/Online"), kept[2],
+                           QStringLiteral("srv/app/fremd.txt")}));
     EXPECT_FALSE(QFile::exists(mark));
     EXPECT_FALSE(RegistryStore::system().keyExists(kProduct).ok());
 }
