@@ -133,6 +133,11 @@ EntryStatus entryStatus(const QString& path);
 // relative path.
 QString rootOf(const QString& path);
 
+// Gives every file and folder this process and the programs it starts make from now on the
+// modes an installation needs, whatever the administrator's own setting: folders 0755, files
+// 0644 (programs 0755), never writable by group or others. Access lists do this on Windows.
+void useInstallationModes();
+
 // A new folder in the temporary folder under a name nobody could have taken before, usable
 // only by the user running the program (and the administrators); empty when it cannot be
 // made.

@@ -314,4 +314,8 @@ QString makePrivateTemporaryFolder(const QString& prefix) {
     return ::mkdtemp(name.data()) == nullptr ? QString() : QFile::decodeName(name);
 }
 
+void useInstallationModes() {
+    ::umask(022);
+}
+
 }  // namespace pendra::platform

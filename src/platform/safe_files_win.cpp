@@ -597,6 +597,8 @@ QString rootOf(const QString& path) {
     return current.endsWith(QLatin1Char('/')) ? current : current + QLatin1Char('/');
 }
 
+void useInstallationModes() {}
+
 // A folder made with CreateDirectoryW under a random name fails when the name exists, so it is
 // always new; its access list admits only this user, the administrators and the system.
 QString makePrivateTemporaryFolder(const QString& prefix) {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -101,6 +102,13 @@ public:
         return changed;
     }
 
+    // The permission bits of a changed entry ("srv/app/Pendra.ini").
+    int modeOf(const QString& changed) const {
+        struct stat info {};
+        ::lstat(QFile::encodeName(layers() + QStringLiteral("/u/") + changed).constData(), &info);
+        return static_cast<int>(info.st_mode & 07777);
+    }
+
 private:
     QString layers() const { return machine_.path(QStringLiteral("layers")); }
 
@@ -161,10 +169,19 @@ TEST_F(RootSafety, AnExistingFolderKeepsItsOwnFilesAndPlantedProgramsNeverRun) {
         plantProgram(box.machine().tmpFolder() + QStringLiteral("/Setup.exe"), mark) +
         QStringLiteral(
             "mkdir -p /srv/app && echo fremd > /srv/app/fremd.txt && "
-            "ln -sf '%1' /srv/app/Pendra.ini")
+            "ln -sf '%1' /srv/app/Pendra.ini && umask 000")
             .arg(box.machine().path(QStringLiteral("opfer.txt")));
     const SetupRun installed = box.setup(args("complete", QStringLiteral("/srv/app")), plant);
     ASSERT_EQ(installed.exitCode, 0) << installed.output.toStdString();
+    // Root's umask 000 opens nothing to other users.
+    for (const auto& [entry, mode] : {std::pair{"pendra", 0755},
+                                      {"Datev", 0755},
+                                      {"Datev/Pendra_transfer.exe", 0755},
+                                      {"Pendra.ini", 0644},
+                                      {"Pendra-Setup.lst", 0644},
+                                      {"St6unst.log", 0644}}) {
+        EXPECT_EQ(box.modeOf(QStringLiteral("srv/app/") + QLatin1String(entry)), mode) << entry;
+    }
     EXPECT_EQ(box.machine().readFile(QStringLiteral("opfer.txt")), "unverändert");
 
     // DATEV's own programs, the exports and the bank's data are not the components' own.
