@@ -36,6 +36,13 @@ void* OdbcInstaller::function(const char* name) const {
     return library_ ? ::dlsym(library_.get(), name) : nullptr;
 }
 
+QStringList systemConfigurationFiles() {
+    const QString folder = qEnvironmentVariableIsEmpty("ODBCSYSINI")
+                               ? QStringLiteral("/etc")
+                               : qEnvironmentVariable("ODBCSYSINI");
+    return {folder + QStringLiteral("/odbc.ini"), folder + QStringLiteral("/odbcinst.ini")};
+}
+
 const char* sqliteDriverName() {
     return "SQLite3";  // as Debian's package of the driver registers it
 }

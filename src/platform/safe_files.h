@@ -133,6 +133,14 @@ EntryStatus entryStatus(const QString& path);
 // relative path.
 QString rootOf(const QString& path);
 
+// When this program runs as the administrator: the first level of the path, or of what its
+// deepest existing level resolves to, that someone else may change (owned by another user, or
+// writable by group or others without the sticky bit), "/" between levels; the path itself
+// when it is a file of that kind. Empty when there is none, and always when the program runs
+// as an ordinary user, whose own folders are his to change. On Windows always empty: there
+// the access lists decide.
+QString levelOthersMayChange(const QString& path);
+
 // Gives every file and folder this process and the programs it starts make from now on the
 // modes an installation needs, whatever the administrator's own setting: folders 0755, files
 // 0644 (programs 0755), never writable by group or others. Access lists do this on Windows.

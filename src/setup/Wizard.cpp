@@ -42,7 +42,11 @@ void Wizard::leaveChoice() {
 }
 
 void Wizard::afterFolder() {
-    if (const auto refused = refusedInstallationFolder(context_.installationDirectory)) {
+    std::optional<QString> refused = refusedInstallationFolder(context_.installationDirectory);
+    if (!refused) {
+        refused = refusedEnvironment();
+    }
+    if (refused) {
         context_.messages.show(*refused, QStringLiteral("Fehler"), ui::Icon::Critical);
         view_.enableNext(true);
         return;

@@ -307,6 +307,7 @@ TEST(WizardFrame, DraggingTheHeaderMovesTheFrameWithItsPage) {
 // Wine it knows none, so no data source can be created there.
 TEST(WizardFrame, TheFinishPageOffersBeenden) {
     const test::DemoMachine demo;
+    demo.writeFile(QStringLiteral("odbc/odbc.ini"), {});  // no books of the firm's elsewhere
     ui::RecordingMessageSink messages;
     setup::SetupContext context{messages, demo.path(QStringLiteral("medium/")), {}};
     Frame frame(context);

@@ -210,6 +210,10 @@ int run(const QStringList& arguments, const Console& console) {
         return Usage;
     }
     ConsoleSink messages(console);
+    if (const auto refused = refusedEnvironment()) {
+        messages.show(*refused, QStringLiteral("Fehler"), ui::Icon::Critical);
+        return Stopped;
+    }
     SetupContext context{
         messages,
         sourceDirectoryOf(platform::nativePath(QCoreApplication::applicationFilePath())),
