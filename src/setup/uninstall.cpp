@@ -30,38 +30,41 @@ constexpr std::chrono::seconds kUninstallerLimit{60};
 
 // The uninstaller is given by bare name and found by the program search. The setup runs as
 // root: a program found there that someone else could have placed or changed is not started.
-QString trustedUninstaller(ui::MessageSink& messages, RemovalOutcome& outcome) {
-    const QString uninstaller = platform::findProgram(QStringLiteral("St6unst.exe"));
-    if (uninstaller.isEmpty() || platform::isTrustedProgram(uninstaller)) {
-        return uninstaller;
+// Whether the uninstaller was found trustworthy; one run started per log.
+bool startUninstallers(const QStringList& logs, ui::MessageSink& messages,
+                       RemovalOutcome& outcome) {
+    const QString uninstaller = QStringLiteral("St6unst.exe");
+    for (const QString& log : logs) {
+        qint64 id = 0;
+        const QStringList arguments = {QStringLiteral("-n"), log, QStringLiteral("-f"),
+                                       QStringLiteral("-q")};
+        switch (platform::startTrustedDetached(uninstaller, arguments, &id)) {
+            case platform::TrustedStart::Started:
+                outcome.uninstallers.push_back(id);
+                break;
+            case platform::TrustedStart::Untrusted:
+                messages.show(
+                    QStringLiteral("Das Deinstallationsprogramm %1 wird nicht gestartet: Es "
+                                   "gehört weder dem Administrator noch dem Benutzer, der das "
+                                   "Setup ausführt, oder andere Benutzer dürfen es ändern.")
+                        .arg(platform::nativePath(platform::findProgram(uninstaller))));
+                outcome.failed = true;
+                return false;
+            case platform::TrustedStart::Failed:
+                break;
+        }
     }
-    messages.show(QStringLiteral("Das Deinstallationsprogramm %1 wird nicht gestartet: Es "
-                                 "gehört weder dem Administrator noch dem Benutzer, der das "
-                                 "Setup ausführt, oder andere Benutzer dürfen es ändern.")
-                      .arg(platform::nativePath(uninstaller)));
-    outcome.failed = true;
-    return {};
-}
-
-void startUninstaller(const QString& uninstaller, const QString& log, RemovalOutcome& outcome) {
-    qint64 id = 0;
-    const QStringList arguments = {QStringLiteral("-n"), log, QStringLiteral("-f"),
-                                   QStringLiteral("-q")};
-    if (platform::startDetached(uninstaller, arguments, &id)) {
-        outcome.uninstallers.push_back(id);
-    }
+    return true;
 }
 
 // One run per log of the installation folder.
-void startUninstallers(const QString& installed, ui::MessageSink& messages,
-                       RemovalOutcome& outcome) {
-    const QString uninstaller = trustedUninstaller(messages, outcome);
-    if (uninstaller.isEmpty()) {
-        return;
-    }
+void startAllUninstallers(const QString& installed, ui::MessageSink& messages,
+                          RemovalOutcome& outcome) {
+    QStringList logs;
     for (const char* log : kUninstallerLogs) {
-        startUninstaller(uninstaller, platform::joinPath(installed, QLatin1String(log)), outcome);
+        logs.append(platform::joinPath(installed, QLatin1String(log)));
     }
+    startUninstallers(logs, messages, outcome);
 }
 
 void awaitUninstallers(const RemovalOutcome& outcome) {
@@ -137,7 +140,11 @@ void removeMainApplication(ui::MessageSink& messages, const TurnOnLine& turnOn,
         messages.show(*refused + QStringLiteral(" Es werden keine Dateien entfernt."));
         outcome.failed = true;
     } else {
-        startUninstallers(installed, messages, outcome);
+        // The uninstallers would follow a folder replaced by a link into another folder.
+        if (platform::entryStatus(platform::withoutTrailingSeparators(installed)).kind ==
+            platform::EntryKind::Folder) {
+            startAllUninstallers(installed, messages, outcome);
+        }
         if (removeFromSearchPath(installed)) {
             platform::announceEnvironmentChange();
         }
@@ -208,12 +215,8 @@ QString componentLog(const QString& folder) {
 // Has the uninstaller take away what the component's installer logged and waits for it.
 bool runComponentUninstaller(const QString& log, ui::MessageSink& messages,
                              RemovalOutcome& outcome) {
-    const QString uninstaller = trustedUninstaller(messages, outcome);
     const std::size_t before = outcome.uninstallers.size();
-    if (!uninstaller.isEmpty()) {
-        startUninstaller(uninstaller, log, outcome);
-    }
-    if (outcome.uninstallers.size() == before) {
+    if (!startUninstallers({log}, messages, outcome) || outcome.uninstallers.size() == before) {
         return false;
     }
     waitForProcess(outcome.uninstallers.back(), kUninstallerLimit);

@@ -287,14 +287,19 @@ TEST_F(RootSafety, APathEditedByHandOrAPlantedUninstallerRemovesNothing) {
     EXPECT_EQ(box.machine().readFile(QStringLiteral("arbeit/eigen.txt")), "bleibt");
     EXPECT_FALSE(box.machine().readFile(QStringLiteral("odbc/odbc.ini")).isEmpty());
 
+    // Another user's program, and root's own in a folder another user may change.
     const QString mark = box.machine().path(QStringLiteral("ran-as-root"));
-    ASSERT_EQ(box.setup(args("complete", QStringLiteral("/opt/Pendra"))).exitCode, 0);
-    const SetupRun removed = box.setup(
-        args("uninstall"), plantProgram(work + QStringLiteral("/st6unst.exe"), mark), work);
-    EXPECT_EQ(removed.exitCode, 1);
-    EXPECT_TRUE(removed.output.contains(QStringLiteral("wird nicht gestartet")))
-        << removed.output.toStdString();
-    EXPECT_FALSE(QFile::exists(mark));
+    const QString planted = plantProgram(work + QStringLiteral("/st6unst.exe"), mark);
+    for (const QString& plant :
+         {planted,
+          planted + QStringLiteral("chown 0:0 '%1/st6unst.exe' && chown 1000 '%1'\n").arg(work)}) {
+        ASSERT_EQ(box.setup(args("complete", QStringLiteral("/opt/Pendra"))).exitCode, 0);
+        const SetupRun removed = box.setup(args("uninstall"), plant, work);
+        EXPECT_EQ(removed.exitCode, 1);
+        EXPECT_TRUE(removed.output.contains(QStringLiteral("wird nicht gestartet")))
+            << removed.output.toStdString();
+        EXPECT_FALSE(QFile::exists(mark));
+    }
     // The uninstallers could not run, so the components' files stay; nothing else changed.
     for (const QString& changed : box.changes()) {
         EXPECT_TRUE(changed.startsWith(QStringLiteral("opt/Pendra"))) << changed.toStdString();
