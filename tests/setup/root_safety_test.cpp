@@ -304,6 +304,24 @@ TEST_F(RootSafety, APathEditedByHandOrAPlantedUninstallerRemovesNothing) {
     for (const QString& changed : box.changes()) {
         EXPECT_TRUE(changed.startsWith(QStringLiteral("opt/Pendra"))) << changed.toStdString();
     }
+
+    // A group member adds lines to a log an administrator made group-writable; made safe
+    // again, the log still names no place but the component's own.
+    const QString banking = QStringLiteral("opt/Pendra/Online/Homebanking.exe");
+    const QString run =
+        QStringLiteral("'%1/St6unst.exe' -n /opt/Pendra/St6unst.001 -f -q || true\n")
+            .arg(box.machine().windowsFolder());
+    for (const QString& prepare :
+         {QStringLiteral("chgrp -R 100 /opt/Pendra && chmod -R g+w /opt/Pendra && "
+                         "printf 'Bereich\\t/etc\\nDatei\\t/etc/issue\\n' >> "
+                         "/opt/Pendra/St6unst.001\n") +
+              run,
+          QStringLiteral("chmod -R g-w /opt/Pendra\n") + run}) {
+        const bool groupMayWrite = prepare.contains(QStringLiteral("g+w"));
+        box.setup({QStringLiteral("--help")}, prepare);
+        EXPECT_FALSE(box.changes().contains(QStringLiteral("etc/issue")));
+        EXPECT_EQ(box.modeOf(banking) != 0, groupMayWrite) << prepare.toStdString();
+    }
 }
 
 TEST_F(RootSafety, AFailedInstallerIsReportedAndALinkedFolderLosesOnlyItsLink) {
