@@ -143,7 +143,13 @@ bool installMainApplication(const QString& mediumFolder, const QString& installD
     if (!copyFiles(mediumFolder, folder, messages, turnOn)) {
         return false;
     }
-    writeMainInstallation(installDir);
+    // Without its product key the installation could never be found again, nor removed.
+    if (!writeMainInstallation(installDir)) {
+        messages.show(QStringLiteral("Die Installation konnte nicht in die Registrierung "
+                                     "eingetragen werden. Die Installation wurde abgebrochen."),
+                      QStringLiteral("Fehler"), ui::Icon::Critical);
+        return false;
+    }
     turnOn(kLineEntriesWritten);
     createShortcuts(installDir, turnOn);
     writeSettingsFile(folder);

@@ -13,8 +13,8 @@ bool componentInstalled(Component component);
 QString installationPath();
 
 // Writes the four values of a main installation; trailing separators of the directory are
-// trimmed.
-void writeMainInstallation(const QString& installDir);
+// trimmed. Stops at the first value that cannot be written and returns false.
+[[nodiscard]] bool writeMainInstallation(const QString& installDir);
 // Records the component as installed, before its installer runs.
 void writeComponentInstalled(Component component);
 // Deletes the component's value and nothing else.

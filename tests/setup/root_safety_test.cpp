@@ -351,4 +351,13 @@ TEST_F(RootSafety, AFailedInstallerIsReportedAndALinkedFolderLosesOnlyItsLink) {
     EXPECT_FALSE(removed.output.contains(QStringLiteral("erforlgreich")));
     EXPECT_TRUE(box.changes().contains(QStringLiteral("srv/echt/Pendra-Setup.lst")));
     EXPECT_FALSE(box.changes().contains(QStringLiteral("srv/Pendra")));
+
+    // Any user may lock the system root's folder; the setup waits a while, then says so.
+    const SetupRun locked = box.setup(
+        args("complete", QStringLiteral("/srv/Neu")),
+        QStringLiteral("runuser -u nobody -- flock '%1' sleep 20 >/dev/null 2>&1 &\nsleep 1")
+            .arg(box.machine().path(QStringLiteral("system"))));
+    EXPECT_EQ(locked.exitCode, 1) << locked.output.toStdString();
+    EXPECT_TRUE(locked.output.contains(QStringLiteral("nicht in die Registrierung")))
+        << locked.output.toStdString();
 }
