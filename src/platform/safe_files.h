@@ -106,6 +106,11 @@ public:
     // Renames an entry within the folder; a file or link under the new name is replaced, not
     // written through.
     [[nodiscard]] int rename(const QString& from, const QString& to) const;
+    // Writes the contents as a new file under a temporary name (the permissions as the umask
+    // leaves them) and renames it over the name: a file there is replaced, a link too, and
+    // nothing is ever written through one. 0 on success; on failure the old entry stays.
+    [[nodiscard]] int replaceFile(const QString& name, const QByteArray& contents,
+                                  int permissions) const;
     // Where the link points; empty when it is none.
     QByteArray linkTarget(const QString& name) const;
     [[nodiscard]] int makeLink(const QString& name, const QByteArray& target) const;
