@@ -352,6 +352,24 @@ TEST_F(RootSafety, AFailedInstallerIsReportedAndALinkedFolderLosesOnlyItsLink) {
     EXPECT_TRUE(box.changes().contains(QStringLiteral("srv/echt/Pendra-Setup.lst")));
     EXPECT_FALSE(box.changes().contains(QStringLiteral("srv/Pendra")));
 
+    // The owner of the level above turns the installation folder into a link to another.
+    ASSERT_EQ(box.setup(args("complete", QStringLiteral("/srv/p/Pendra"))).exitCode, 0);
+    const QString swap = QStringLiteral(
+        "chown 1000 /srv/p && mv /srv/p/Pendra /srv/p/alt && mkdir -p /srv/b/Datev && "
+        "echo b > /srv/b/Datev/Buchungen.csv && ln -s /srv/b /srv/p/Pendra");
+    for (const QStringList& arguments :
+         {args("uninstall") << QStringLiteral("--components") << QStringLiteral("datev"),
+          args("uninstall")}) {
+        const SetupRun linked =
+            box.setup(arguments, QStringLiteral("test -L /srv/p/Pendra || { %1; }").arg(swap));
+        EXPECT_EQ(linked.exitCode, 1) << linked.output.toStdString();
+        for (const char* kept : {"srv/b/Datev/Buchungen.csv", "srv/p/alt/Datev/Pendra_transfer.exe",
+                                 "srv/p/alt/Pendra.ini.exe"}) {
+            EXPECT_NE(box.modeOf(QLatin1String(kept)), 0) << kept;
+        }
+        EXPECT_FALSE(box.changes().contains(QStringLiteral("srv/b/Pendra.ini")));
+    }
+
     // Any user may lock the system root's folder; the setup waits a while, then says so.
     const SetupRun locked = box.setup(
         args("complete", QStringLiteral("/srv/Neu")),
