@@ -362,7 +362,9 @@ TEST(WizardSteps, TheMainInstallationCopiesTheSettingsEditorsInstaller) {
          {QStringLiteral("Pendra/"),
           platform::withTrailingSeparator(platform::fixedDrives().first()),
           platform::nativePath(folder + QStringLiteral("../Windows/")),
-          platform::withTrailingSeparator(kFolder + QStringLiteral("\n2"))}) {
+          platform::withTrailingSeparator(kFolder + QStringLiteral("\n2")),
+          platform::withTrailingSeparator(kFolder + QStringLiteral(";2")),
+          platform::withTrailingSeparator(kFolder + u'/' + QString(200, u'x'))}) {
         context.installationDirectory = refused;
         wizard.next();
         EXPECT_EQ(wizard.step(), Step::Folder) << refused.toStdString();
