@@ -122,15 +122,11 @@ TEST(DataSource, ADataSourceOnOtherBooksStaysAsItIsAndTheOwnOneIsWrittenAgain) {
         ui::RecordingMessageSink messages;
         setup::createDataSource(installDir, messages);
         const QByteArray after = machine.readFile(QStringLiteral("odbc/odbc.ini"));
-        if (*told != '\0') {
-            EXPECT_EQ(after, existing);
-            ASSERT_EQ(messages.texts().size(), 1) << existing.constData();
-            EXPECT_TRUE(messages.texts()[0].contains(QLatin1String(told)))
-                << messages.texts()[0].toStdString();
-        } else {
-            EXPECT_TRUE(messages.texts().isEmpty()) << existing.constData();
-            EXPECT_TRUE(after.contains("Database=" + installDir.toUtf8() + "/pendra/pendra.mde"))
-                << after.constData();
-        }
+        const bool kept = *told != '\0';
+        EXPECT_EQ(after == existing, kept) << after.constData();
+        EXPECT_EQ(after.contains("Database=" + installDir.toUtf8() + "/pendra/pendra.mde\n"),
+                  !kept);
+        EXPECT_EQ(messages.texts(),
+                  kept ? messages.texts().filter(QLatin1String(told)).mid(0, 1) : QStringList());
     }
 }

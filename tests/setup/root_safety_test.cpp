@@ -11,12 +11,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <optional>
 
 using pendra::platform::RegistryStore;
@@ -148,59 +150,45 @@ TEST_F(RootSafety, FoldersNoUninstallCouldTakeBackAreRefusedBeforeAnythingIsWrit
     const Confined box;
     const QByteArray odbc = box.machine().readFile(QStringLiteral("odbc/odbc.ini"));
     const QByteArray registry = box.machine().readFile(QStringLiteral("system/registry.reg"));
-    const QString ownFolder = QStringLiteral("kann nicht Installationsordner sein");
-    const QString othersMayChange = QStringLiteral("Andere Benutzer als der Administrator");
-    // A user's folder (uid 1000), a group's, and the user's environment passed on to root.
-    const struct {
-        QString dir;
-        QString prepare;
-        QString told;
-    } cases[] = {
-        {QStringLiteral("/etc"), {}, ownFolder},
-        {QStringLiteral("/opt"), {}, ownFolder},
-        {QStringLiteral("/srv/"), {}, ownFolder},
-        {QStringLiteral("/usr/lib"), {}, ownFolder},
-        {QStringLiteral("/"), {}, ownFolder},
-        {QStringLiteral("/home"), {}, ownFolder},
-        {QStringLiteral("/root"), {}, ownFolder},
-        {QStringLiteral("/proc/self/x"), {}, ownFolder},
-        {QStringLiteral("/dev/shm/x"), {}, ownFolder},
-        {QStringLiteral(".."), {}, ownFolder},
-        {QStringLiteral("Pendra"), {}, ownFolder},
-        {QStringLiteral("/tmp/../etc"), {}, ownFolder},
-        {QStringLiteral("/opt/Pendra\n[Pendra_DB]\nDriver=/tmp/evil.so"), {}, ownFolder},
+    for (const char* dir :
+         {"/etc", "/opt", "/srv/", "/usr/lib", "/", "/home", "/root", "/proc/self/x", "/dev/shm/x",
+          "..", "Pendra", "/tmp/../etc", "/opt/Pendra\n[Pendra_DB]\nDriver=/tmp/evil.so"}) {
+        const SetupRun run = box.setup(args("complete", QString::fromUtf8(dir)));
+        EXPECT_EQ(run.exitCode, 3) << dir << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QStringLiteral("kann nicht Installationsordner sein")))
+            << run.output.toStdString();
+    }
+    EXPECT_EQ(box.changes(), QStringList());
+    // Names the setup cannot carry through; a user's folder (uid 1000), a group's, and a
+    // user's environment passed on to root.
+    const QString others = QStringLiteral("Andere Benutzer als der Administrator dürfen ");
+    const std::array<QString, 3> cases[] = {
         {QStringLiteral("/opt/Pendra;/opt/x"), {}, QStringLiteral("Semikolon")},
         {QStringLiteral("/opt/") + QString(1264, u'x'), {}, QStringLiteral("länger als")},
-        {QStringLiteral("/srv/u/Pendra"), QStringLiteral("mkdir /srv/u && chown 1000 /srv/u"),
-         othersMayChange},
-        {QStringLiteral("/srv/g/Pendra"),
-         QStringLiteral(
-             "mkdir -p /srv/g/Pendra && chgrp 100 /srv/g/Pendra && chmod 775 /srv/g/Pendra"),
-         othersMayChange},
-        {QStringLiteral("/opt/Pendra"),
-         QStringLiteral("mkdir /srv/t && chown 1000 /srv/t && export TMPDIR=/srv/t"),
-         QStringLiteral("den temporären Ordner")},
-        {QStringLiteral("/opt/Pendra"),
+        {QStringLiteral("/srv/u/P"), QStringLiteral("mkdir /srv/u && chown 1000 /srv/u"), others},
+        {QStringLiteral("/srv/g/P"), QStringLiteral("mkdir -p /srv/g/P && chmod 775 /srv/g/P"),
+         others},
+        {QStringLiteral("/opt/P"),
+         QStringLiteral("mkdir /srv/t && chown 1000 /srv/t && TMPDIR=/srv/t"),
+         others + QStringLiteral("den temporären Ordner")},
+        {QStringLiteral("/opt/P"),
          QStringLiteral("mkdir /srv/h && chown 1000 /srv/h && unset PENDRA_SYSTEM_ROOT "
-                        "XDG_DATA_HOME && export HOME=/srv/h"),
-         QStringLiteral("den Systemordner")},
-        {QStringLiteral("/opt/Pendra"),
-         QStringLiteral("cp -r \"$ODBCSYSINI\" /srv/o && chown -R 1000 /srv/o && "
-                        "export ODBCSYSINI=/srv/o"),
-         QStringLiteral("die ODBC-Konfiguration")},
+                        "XDG_DATA_HOME && HOME=/srv/h"),
+         others + QStringLiteral("den Systemordner")},
+        {QStringLiteral("/opt/P"),
+         QStringLiteral(
+             "cp -r \"$ODBCSYSINI\" /srv/o && chown -R 1000 /srv/o && ODBCSYSINI=/srv/o"),
+         others + QStringLiteral("die ODBC-Konfiguration")},
     };
     for (const auto& [dir, prepare, told] : cases) {
         const SetupRun run = box.setup(args("complete", dir), prepare);
         EXPECT_EQ(run.exitCode, 3) << dir.left(40).toStdString() << run.output.toStdString();
         EXPECT_TRUE(run.output.contains(told)) << run.output.toStdString();
     }
-    // Only what the preparations made.
     for (const QString& changed : box.changes()) {
-        EXPECT_TRUE(QStringList({QStringLiteral("srv/u"), QStringLiteral("srv/g"),
-                                 QStringLiteral("srv/g/Pendra"), QStringLiteral("srv/t"),
-                                 QStringLiteral("srv/h"), QStringLiteral("srv/o")})
-                        .contains(changed) ||
-                    changed.startsWith(QStringLiteral("srv/o/")))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^srv/(u|g|g/P|t|h|o|o/odbc(inst)?\\.ini)$"))
+                        .match(changed)
+                        .hasMatch())
             << changed.toStdString();
     }
     EXPECT_EQ(box.machine().readFile(QStringLiteral("odbc/odbc.ini")), odbc);
