@@ -40,9 +40,9 @@ private:
     std::shared_ptr<void> library_;
 };
 
-// The files of the system's ODBC configuration, which name the libraries the driver manager
-// loads: odbc.ini and odbcinst.ini in ODBCSYSINI or "/etc". None on Windows, where the
-// registry holds it.
+// The files of the ODBC configuration, which name the libraries the driver manager loads:
+// odbc.ini and odbcinst.ini (or ODBCINSTINI) in ODBCSYSINI or "/etc", and the user's ODBCINI
+// when set. None on Windows, where the registry holds it.
 QStringList systemConfigurationFiles();
 
 // The name under which the platform's SQLite ODBC driver registers itself.

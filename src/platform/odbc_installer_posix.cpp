@@ -40,7 +40,17 @@ QStringList systemConfigurationFiles() {
     const QString folder = qEnvironmentVariableIsEmpty("ODBCSYSINI")
                                ? QStringLiteral("/etc")
                                : qEnvironmentVariable("ODBCSYSINI");
-    return {folder + QStringLiteral("/odbc.ini"), folder + QStringLiteral("/odbcinst.ini")};
+    const QString drivers = qEnvironmentVariableIsEmpty("ODBCINSTINI")
+                                ? QStringLiteral("odbcinst.ini")
+                                : qEnvironmentVariable("ODBCINSTINI");
+    QStringList files = {
+        folder + QStringLiteral("/odbc.ini"),
+        drivers.startsWith(QLatin1Char('/')) ? drivers : folder + QLatin1Char('/') + drivers};
+    // The data sources of the user the environment came from.
+    if (!qEnvironmentVariableIsEmpty("ODBCINI")) {
+        files.append(qEnvironmentVariable("ODBCINI"));
+    }
+    return files;
 }
 
 const char* sqliteDriverName() {
