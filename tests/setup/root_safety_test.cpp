@@ -20,6 +20,7 @@
 
 #include <array>
 #include <optional>
+#include <tuple>
 
 using pendra::platform::RegistryStore;
 using pendra::platform::RegType;
@@ -358,12 +359,18 @@ TEST_F(RootSafety, AFailedInstallerIsReportedAndALinkedFolderLosesOnlyItsLink) {
         EXPECT_FALSE(box.changes().contains(QStringLiteral("srv/b/Pendra.ini")));
     }
 
-    // Any user may lock the system root's folder; the setup waits a while, then says so.
-    const SetupRun locked = box.setup(
-        args("complete", QStringLiteral("/srv/Neu")),
-        QStringLiteral("runuser -u nobody -- flock '%1' sleep 20 >/dev/null 2>&1 &\nsleep 1")
-            .arg(box.machine().path(QStringLiteral("system"))));
-    EXPECT_EQ(locked.exitCode, 1) << locked.output.toStdString();
-    EXPECT_TRUE(locked.output.contains(QStringLiteral("nicht in die Registrierung")))
-        << locked.output.toStdString();
+    // Any user may lock the system root's folder or the installation folder; the setup waits a
+    // while, then says so. The first lock ends while the second run waits for its registry.
+    for (const auto& [folder, seconds, told] :
+         {std::tuple{box.machine().path(QStringLiteral("system")), 15, "in die Registrierung"},
+          {QStringLiteral("/srv/Neu"), 30, "Pendra.ini konnte nicht geschrieben werden"}}) {
+        const SetupRun locked = box.setup(
+            args("complete", QStringLiteral("/srv/Neu")),
+            QStringLiteral("mkdir -p /srv/Neu && runuser -u nobody -- flock '%1' sleep %2 "
+                           ">/dev/null 2>&1 &\nsleep 1")
+                .arg(folder)
+                .arg(seconds));
+        EXPECT_EQ(locked.exitCode, 1) << locked.output.toStdString();
+        EXPECT_TRUE(locked.output.contains(QLatin1String(told))) << locked.output.toStdString();
+    }
 }
