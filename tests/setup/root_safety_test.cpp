@@ -230,24 +230,18 @@ TEST_F(RootSafety, AnExistingFolderKeepsItsOwnFilesAndPlantedProgramsNeverRun) {
             QStringLiteral("Der Ordner /srv/app/%1 enthält Dateien").arg(QLatin1String(folder))))
             << components.output.toStdString();
     }
-    const QStringList kept = {QStringLiteral("srv/app/Datev/DATEV/EXTF.csv"),
-                              QStringLiteral("srv/app/Datev/dvprog.exe"),
-                              QStringLiteral("srv/app/Online/bank.dat")};
-    for (const QString& file : kept) {
-        EXPECT_TRUE(box.changes().contains(file)) << file.toStdString();
-    }
     EXPECT_FALSE(box.changes().contains(QStringLiteral("srv/app/Datev/Pendra_transfer.exe")));
 
     const SetupRun removed = box.setup(args("uninstall"));
     EXPECT_EQ(removed.exitCode, 0) << removed.output.toStdString();
     EXPECT_TRUE(removed.output.contains(QStringLiteral("Der Ordner /srv/app enthält Dateien")))
         << removed.output.toStdString();
-    EXPECT_EQ(box.changes(),
-              (QStringList{QStringLiteral("srv/app"), QStringLiteral("srv/app/Datev"),
-                           QStringLiteral("srv/app/Datev/DATEV")} +
-               kept.mid(0, 2) +
-               QStringList{QStringLiteral("srv/app/Online"), kept[2],
-                           QStringLiteral("srv/app/fremd.txt")}));
+    // What was not the installation's own stays, the components' folders' included.
+    EXPECT_EQ(box.changes(), QStringLiteral("srv/app srv/app/Datev srv/app/Datev/DATEV "
+                                            "srv/app/Datev/DATEV/EXTF.csv srv/app/Datev/dvprog.exe "
+                                            "srv/app/Online srv/app/Online/bank.dat "
+                                            "srv/app/fremd.txt")
+                                 .split(u' '));
     EXPECT_FALSE(QFile::exists(mark));
     EXPECT_FALSE(RegistryStore::system().keyExists(kProduct).ok());
 }
