@@ -63,8 +63,10 @@ bool writeMainInstallation(const QString& installDir) {
     return true;
 }
 
-void writeComponentInstalled(Component component) {
-    productKey().WriteString(QString(), valueName(component), QStringLiteral("Ja"));
+bool writeComponentInstalled(Component component) {
+    RegistryKey key = productKey();
+    key.WriteString(QString(), valueName(component), QStringLiteral("Ja"));
+    return !key.TakeError();
 }
 
 void removeComponent(Component component) {

@@ -104,8 +104,8 @@ TEST(ProductKey, MainInstallationComponentsAndReaders) {
     EXPECT_TRUE(mainApplicationInstalled());
     EXPECT_EQ(installationPath(), kFolder);
     EXPECT_FALSE(componentInstalled(Component::Online));
-    writeComponentInstalled(Component::Datev);
-    writeComponentInstalled(Component::Online);
+    ASSERT_TRUE(writeComponentInstalled(Component::Datev));
+    ASSERT_TRUE(writeComponentInstalled(Component::Online));
     EXPECT_TRUE(componentInstalled(Component::Datev));
 
     removeComponent(Component::Datev);

@@ -354,10 +354,12 @@ TEST_F(RootSafety, AFailedInstallerIsReportedAndALinkedFolderLosesOnlyItsLink) {
     }
 
     // Any user may lock the system root's folder or the installation folder; the setup waits a
-    // while, then says so. The first lock ends while the second run waits for its registry.
+    // while, then says so. The first lock ends while the second run waits for its registry;
+    // the third run, on an installed application, records only the components.
     for (const auto& [folder, seconds, told] :
          {std::tuple{box.machine().path(QStringLiteral("system")), 15, "in die Registrierung"},
-          {QStringLiteral("/srv/Neu"), 30, "Pendra.ini konnte nicht geschrieben werden"}}) {
+          {QStringLiteral("/srv/Neu"), 30, "Pendra.ini konnte nicht geschrieben werden"},
+          {box.machine().path(QStringLiteral("system")), 15, "in die Registrierung"}}) {
         const SetupRun locked = box.setup(
             args("complete", QStringLiteral("/srv/Neu")),
             QStringLiteral("mkdir -p /srv/Neu && runuser -u nobody -- flock '%1' sleep %2 "
