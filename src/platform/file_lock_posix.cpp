@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 namespace pendra::platform {
 
@@ -14,13 +16,17 @@ FolderLock::FolderLock(const QString& folder) {
     if (!opened.isValid()) {
         return;
     }
-    int rc = 0;
-    do {
-        rc = ::flock(static_cast<int>(opened.get()), LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    if (rc == 0) {
-        handle_ = std::move(opened);
+    // Any user who may read the folder may lock it, so the wait has an end: past it the
+    // writer fails instead of waiting for ever for a lock someone keeps on purpose.
+    const auto giveUp = std::chrono::steady_clock::now() + kLockLimit;
+    while (::flock(static_cast<int>(opened.get()), LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) ||
+            std::chrono::steady_clock::now() >= giveUp) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    handle_ = std::move(opened);
 }
 
 FolderLock::~FolderLock() = default;

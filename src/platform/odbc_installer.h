@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -38,6 +39,11 @@ private:
     QByteArray name_;
     std::shared_ptr<void> library_;
 };
+
+// The files of the ODBC configuration, which name the libraries the driver manager loads:
+// odbc.ini and odbcinst.ini (or ODBCINSTINI) in ODBCSYSINI or "/etc", and the user's ODBCINI
+// when set. None on Windows, where the registry holds it.
+QStringList systemConfigurationFiles();
 
 // The name under which the platform's SQLite ODBC driver registers itself.
 const char* sqliteDriverName();

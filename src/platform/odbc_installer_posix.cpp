@@ -36,6 +36,23 @@ void* OdbcInstaller::function(const char* name) const {
     return library_ ? ::dlsym(library_.get(), name) : nullptr;
 }
 
+QStringList systemConfigurationFiles() {
+    const QString folder = qEnvironmentVariableIsEmpty("ODBCSYSINI")
+                               ? QStringLiteral("/etc")
+                               : qEnvironmentVariable("ODBCSYSINI");
+    const QString drivers = qEnvironmentVariableIsEmpty("ODBCINSTINI")
+                                ? QStringLiteral("odbcinst.ini")
+                                : qEnvironmentVariable("ODBCINSTINI");
+    QStringList files = {
+        folder + QStringLiteral("/odbc.ini"),
+        drivers.startsWith(QLatin1Char('/')) ? drivers : folder + QLatin1Char('/') + drivers};
+    // The data sources of the user the environment came from.
+    if (!qEnvironmentVariableIsEmpty("ODBCINI")) {
+        files.append(qEnvironmentVariable("ODBCINI"));
+    }
+    return files;
+}
+
 const char* sqliteDriverName() {
     return "SQLite3";  // as Debian's package of the driver registers it
 }

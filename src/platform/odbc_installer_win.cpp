@@ -56,6 +56,10 @@ void* OdbcInstaller::function(const char* name) const {
                : nullptr;
 }
 
+QStringList systemConfigurationFiles() {
+    return {};
+}
+
 const char* sqliteDriverName() {
     return "SQLite3 ODBC Driver";  // as the driver's installer for Windows registers it
 }

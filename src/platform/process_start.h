@@ -24,6 +24,15 @@ bool isTrustedProgram(const QString& path);
 bool startDetached(const QString& program, const QStringList& arguments,
                    qint64* processId = nullptr);
 
+enum class TrustedStart { Started, Untrusted, Failed };
+
+// Starts the program like startDetached(), but only when an administrator may start it
+// (isTrustedProgram(), and as administrator no folder on its way that others may change).
+// Where the platform can, the file is opened once without following a link, judged on the open
+// file and started from that same file, so that nothing swapped in after the check runs.
+TrustedStart startTrustedDetached(const QString& program, const QStringList& arguments,
+                                  qint64* processId);
+
 // Keeps every file and connection this process has open now from the programs it starts
 // later: a started program that outlived this one would otherwise keep them open.
 void keepOpenFilesFromChildren();

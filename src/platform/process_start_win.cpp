@@ -205,4 +205,13 @@ void keepOpenFilesFromChildren() {
     }
 }
 
+TrustedStart startTrustedDetached(const QString& program, const QStringList& arguments,
+                                  qint64* processId) {
+    if (!isTrustedProgram(program)) {
+        return TrustedStart::Untrusted;
+    }
+    return startDetached(program, arguments, processId) ? TrustedStart::Started
+                                                        : TrustedStart::Failed;
+}
+
 }  // namespace pendra::platform

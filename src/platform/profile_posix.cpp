@@ -4,6 +4,7 @@
 #include "platform/file_lock.h"
 #include "platform/paths.h"
 #include "platform/profile_names.h"
+#include "platform/safe_files.h"
 #include "platform/system_folders.h"
 
 #include <QFile>
@@ -192,6 +193,27 @@ void setKey(std::vector<Line>& lines, const QString& section, const QString& key
                  Line{singleLine(key.trimmed()) + "=" + newValue, "\r\n"});
 }
 
+struct Existing {
+    QByteArray contents;
+    int permissions = 0666;  // as the umask leaves them, for a new file
+};
+
+// The file as it is, reached from its folder without following a link: a link in its place
+// (planted, or left by someone else) is neither read nor written through, and the write fails.
+std::optional<Existing> readExisting(const SafeFolder& folder, const QString& name) {
+    const EntryStatus status = folder.status(name);
+    if (status.kind == EntryKind::Missing) {
+        return Existing{};
+    }
+    SafeFile file = status.kind == EntryKind::File ? folder.openForReading(name) : SafeFile();
+    const std::optional<QByteArray> contents =
+        file.isOpen() ? file.readAll() : std::optional<QByteArray>();
+    if (!contents) {
+        return std::nullopt;
+    }
+    return Existing{*contents, file.status().permissions & 0777};
+}
+
 }  // namespace
 
 bool writePrivateProfileString(const QString& section, const QString& key, const QString& value,
@@ -203,25 +225,22 @@ bool writePrivateProfileString(const QString& section, const QString& key, const
     if (path.isEmpty()) {
         return false;
     }
-    const FolderLock lock(QFileInfo(path).absolutePath());
-    if (!lock.isLocked()) {
+    const QFileInfo file(path);
+    const SafeFolder folder = SafeFolder::open(file.absolutePath(), true);
+    const FolderLock lock(file.absolutePath());
+    if (!folder.isOpen() || !lock.isLocked()) {
         return false;  // without the lock a second writer's change could be lost
     }
-    QByteArray contents;
-    QFile existing(path);
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly)) {
-            return false;
-        }
-        contents = existing.readAll();
-        existing.close();
+    const std::optional<Existing> existing = readExisting(folder, file.fileName());
+    if (!existing) {
+        return false;
     }
-    std::vector<Line> lines = splitLines(contents);
+    std::vector<Line> lines = splitLines(existing->contents);
     if (!lines.empty() && lines.back().end.isEmpty()) {
         lines.back().end = "\r\n";
     }
     setKey(lines, section, key, value);
-    return replaceFile(path, joinLines(lines));
+    return folder.replaceFile(file.fileName(), joinLines(lines), existing->permissions) == 0;
 }
 
 }  // namespace pendra::platform

@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 #include "platform/file_lock.h"
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 #include "platform/system_error_text.h"
 #include "platform/system_folders.h"
 
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace pendra::platform {
@@ -289,6 +291,8 @@ QByteArray serialise(Model model) {
     return out;
 }
 
+constexpr int kStorePermissions = 0644;
+
 // Loads the store under its lock, applies `change` and writes the result back when the
 // change succeeded.
 template <typename Change>
@@ -314,11 +318,15 @@ RegResult modify(const QString& file, Change change) {
     if (!result.ok()) {
         return result;
     }
-    QString error;
-    if (!replaceFile(path, serialise(*model), &error)) {
+    // Replaced from its open folder: a link planted in its place is replaced, not followed.
+    const SafeFolder opened = SafeFolder::open(folder, true);
+    const int error = opened.isOpen() ? opened.replaceFile(QFileInfo(path).fileName(),
+                                                           serialise(*model), kStorePermissions)
+                                      : opened.error();
+    if (error != 0) {
         return {RegStatus::IoError,
                 QStringLiteral("Die Registrierungsdatei \"%1\" kann nicht geschrieben werden: %2")
-                    .arg(file, error)};
+                    .arg(file, germanSystemError(QString::fromLocal8Bit(std::strerror(error))))};
     }
     return {};
 }

@@ -106,6 +106,11 @@ public:
     // Renames an entry within the folder; a file or link under the new name is replaced, not
     // written through.
     [[nodiscard]] int rename(const QString& from, const QString& to) const;
+    // Writes the contents as a new file under a temporary name (the permissions as the umask
+    // leaves them) and renames it over the name: a file there is replaced, a link too, and
+    // nothing is ever written through one. 0 on success; on failure the old entry stays.
+    [[nodiscard]] int replaceFile(const QString& name, const QByteArray& contents,
+                                  int permissions) const;
     // Where the link points; empty when it is none.
     QByteArray linkTarget(const QString& name) const;
     [[nodiscard]] int makeLink(const QString& name, const QByteArray& target) const;
@@ -132,6 +137,19 @@ EntryStatus entryStatus(const QString& path);
 // The root the absolute path begins at ("/", "C:/"), with forward slashes; empty for a
 // relative path.
 QString rootOf(const QString& path);
+
+// When this program runs as the administrator: the first level of the path, or of what its
+// deepest existing level resolves to, that someone else may change (owned by another user, or
+// writable by group or others without the sticky bit), "/" between levels; the path itself
+// when it is a file of that kind. Empty when there is none, and always when the program runs
+// as an ordinary user, whose own folders are his to change. On Windows always empty: there
+// the access lists decide.
+QString levelOthersMayChange(const QString& path);
+
+// Gives every file and folder this process and the programs it starts make from now on the
+// modes an installation needs, whatever the administrator's own setting: folders 0755, files
+// 0644 (programs 0755), never writable by group or others. Access lists do this on Windows.
+void useInstallationModes();
 
 // A new folder in the temporary folder under a name nobody could have taken before, usable
 // only by the user running the program (and the administrators); empty when it cannot be

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -312,6 +313,58 @@ QString makePrivateTemporaryFolder(const QString& prefix) {
     QByteArray name =
         native(QDir::tempPath() + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX"));
     return ::mkdtemp(name.data()) == nullptr ? QString() : QFile::decodeName(name);
+}
+
+namespace {
+
+// A folder with the sticky bit (such as /tmp) lets nobody take away what another user made.
+bool othersMayChange(const struct stat& info) {
+    const bool sticky = S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0;
+    return info.st_uid != 0 || ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !sticky);
+}
+
+// The first level of the absolute, cleaned path that others may change; links on the way
+// are judged by the folder that holds them, which decides who may replace them.
+QString firstLevelOthersMayChange(const QString& path, bool followLinks) {
+    QString level;
+    const QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = -1; i < names.size(); ++i) {
+        level = i < 0 ? QStringLiteral("/") : QDir::cleanPath(level + QLatin1Char('/') + names[i]);
+        struct stat info {};
+        const int found = followLinks ? ::stat(native(level).constData(), &info)
+                                      : ::lstat(native(level).constData(), &info);
+        if (found != 0) {
+            break;
+        }
+        if (!S_ISLNK(info.st_mode) && othersMayChange(info)) {
+            return level;
+        }
+    }
+    return {};
+}
+
+// The deepest level of the path that exists, resolved.
+QString resolvedExistingLevel(QString path) {
+    while (!QFileInfo::exists(path) && path != QStringLiteral("/")) {
+        path = QFileInfo(path).path();
+    }
+    return QFileInfo(path).canonicalFilePath();
+}
+
+}  // namespace
+
+QString levelOthersMayChange(const QString& path) {
+    const QString clean = QDir::cleanPath(path);
+    if (::geteuid() != 0 || !clean.startsWith(QLatin1Char('/'))) {
+        return {};
+    }
+    const QString literal = firstLevelOthersMayChange(clean, false);
+    return literal.isEmpty() ? firstLevelOthersMayChange(resolvedExistingLevel(clean), true)
+                             : literal;
+}
+
+void useInstallationModes() {
+    ::umask(022);
 }
 
 }  // namespace pendra::platform

@@ -597,6 +597,12 @@ QString rootOf(const QString& path) {
     return current.endsWith(QLatin1Char('/')) ? current : current + QLatin1Char('/');
 }
 
+QString levelOthersMayChange(const QString&) {
+    return {};
+}
+
+void useInstallationModes() {}
+
 // A folder made with CreateDirectoryW under a random name fails when the name exists, so it is
 // always new; its access list admits only this user, the administrators and the system.
 QString makePrivateTemporaryFolder(const QString& prefix) {

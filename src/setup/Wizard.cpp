@@ -29,6 +29,12 @@ void Wizard::next() {
 }
 
 void Wizard::leaveChoice() {
+    // Nothing is written or started while someone else may change where the setup works.
+    if (const auto refused = refusedEnvironment()) {
+        context_.messages.show(*refused, QStringLiteral("Fehler"), ui::Icon::Critical);
+        view_.enableNext(true);
+        return;
+    }
     flags_ = view_.readChoice();
     if (flags_.uninstall) {
         show(Page::Uninstall, Step::Online);

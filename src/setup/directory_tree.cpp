@@ -103,9 +103,9 @@ int writeCopy(SafeFile in, SafeFile out, int permissions) {
     if (const int error = copyContents(in, out)) {
         return error;
     }
-    // Writable by its owner like a file without the read-only attribute; set-id bits from a
-    // medium are never kept by a setup that runs as root.
-    return out.setPermissions((permissions & 0777) | kOwnerWrite);
+    // Writable by its owner like a file without the read-only attribute; set-id bits and write
+    // permission for group and others from a medium are never kept by a setup that runs as root.
+    return out.setPermissions((permissions & 0755) | kOwnerWrite);
 }
 
 int copyFile(const SafeFolder& sourceFolder, const QString& name, int permissions,

@@ -1,6 +1,5 @@
 #include "setup/installation_record.h"
 
-#include "platform/file_lock.h"
 #include "platform/paths.h"
 
 #include <QCryptographicHash>
@@ -192,15 +191,14 @@ bool InstallationRecord::save(const QString& installFolder) const {
                 break;
         }
     }
-    const QString path = platform::joinPath(QDir::cleanPath(installFolder), fileName());
-    if (platform::entryStatus(path).kind == EntryKind::Link) {
-        static_cast<void>(platform::removeFile(path));
-    }
-    if (!platform::replaceFile(path,
-                               (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8())) {
+    // A link in its place is replaced, never written through.
+    const SafeFolder folder = SafeFolder::open(QDir::cleanPath(installFolder), true);
+    if (!folder.isOpen() ||
+        folder.replaceFile(fileName(), (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(),
+                           kRecordPermissions) != 0) {
         return false;
     }
-    SafeFile written = SafeFile::openForReading(path);
+    SafeFile written = folder.openForReading(fileName());
     return written.isOpen() && written.setPermissions(kRecordPermissions) == 0;
 }
 

@@ -1,6 +1,7 @@
 // setup: the wizard that installs the accounting application and its components, or removes
 // them. With arguments it runs without a window (setup --help).
 #include "platform/paths.h"
+#include "platform/safe_files.h"
 #include "platform/sockets.h"
 #include "setup/SetupContext.h"
 #include "setup/cli/unattended.h"
@@ -42,6 +43,7 @@ int runWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pendra::platform::useInstallationModes();
     if (argc <= 1) {
         return runWindow(argc, argv);
     }

@@ -1,8 +1,8 @@
 #include "setup/main_installation.h"
 
-#include "common/PrivateProfile.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "setup/RegistryKey.h"
 #include "setup/directory_tree.h"
 #include "setup/installation_record.h"
@@ -10,6 +10,7 @@
 #include "setup/search_path.h"
 #include "setup/shortcut.h"
 
+#include <algorithm>
 #include <array>
 
 namespace pendra::setup {
@@ -94,8 +95,10 @@ struct Entry {
     QString value;
 };
 
-// The first settings file of the installation, entry by entry in the order users know.
-void writeSettingsFile(const QString& folder) {
+// The first settings file of the installation, entry by entry in the order users know. Stops
+// at the first entry that cannot be written (another program keeps the folder locked, a full
+// disk): the rest would fail the same way, each after its wait for the lock.
+bool writeSettingsFile(const QString& folder) {
     const QChar separator = platform::folderSeparator();
     const std::array<Entry, 17> entries{{
         {"Pendra_Path", "Pendra", folder},
@@ -120,10 +123,10 @@ void writeSettingsFile(const QString& folder) {
     }};
     const QString file = folder + QStringLiteral("Pendra.ini");
     replaceLink(file);
-    for (const Entry& entry : entries) {
-        common::PrivateProfile::WriteIniValue(QLatin1String(entry.section),
-                                              QLatin1String(entry.key), entry.value, file);
-    }
+    return std::all_of(entries.begin(), entries.end(), [&](const Entry& entry) {
+        return platform::writePrivateProfileString(QLatin1String(entry.section),
+                                                   QLatin1String(entry.key), entry.value, file);
+    });
 }
 
 void extendSearchPath() {
@@ -143,10 +146,22 @@ bool installMainApplication(const QString& mediumFolder, const QString& installD
     if (!copyFiles(mediumFolder, folder, messages, turnOn)) {
         return false;
     }
-    writeMainInstallation(installDir);
+    // Without its product key the installation could never be found again, nor removed.
+    if (!writeMainInstallation(installDir)) {
+        messages.show(QStringLiteral("Die Installation konnte nicht in die Registrierung "
+                                     "eingetragen werden. Die Installation wurde abgebrochen."),
+                      QStringLiteral("Fehler"), ui::Icon::Critical);
+        return false;
+    }
     turnOn(kLineEntriesWritten);
     createShortcuts(installDir, turnOn);
-    writeSettingsFile(folder);
+    if (!writeSettingsFile(folder)) {
+        messages.show(QStringLiteral("Die Einstellungsdatei %1 konnte nicht geschrieben werden. "
+                                     "Die Installation wurde abgebrochen.")
+                          .arg(folder + QStringLiteral("Pendra.ini")),
+                      QStringLiteral("Fehler"), ui::Icon::Critical);
+        return false;
+    }
     extendSearchPath();
     turnOn(kLineInstallationDone);
     return true;

@@ -5,6 +5,7 @@
 #include "platform/process_start.h"
 #include "setup/installation_folder.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <utility>
@@ -64,10 +65,49 @@ QString serverDriverOfDataSource(const platform::OdbcInstaller& installer) {
     return name.contains(QLatin1String("sqlite"), Qt::CaseInsensitive) ? QString() : name;
 }
 
+// The SQLite file an existing Pendra_DB leads to when it is not the database below the
+// installation folder, such as a firm's books on a shared folder; empty otherwise. The driver
+// reads "Database"; "DBQ" stands for it in a data source written without it.
+QString otherDatabaseFileOfDataSource(const platform::OdbcInstaller& installer,
+                                      const QString& installDir) {
+    QByteArray named = installer.systemDataSourceValue(kDataSource, "Database");
+    if (named.isEmpty()) {
+        named = installer.systemDataSourceValue(kDataSource, "DBQ");
+    }
+    const QString file = QDir::cleanPath(QFile::decodeName(named));
+    const QString own = databasePath(installDir);
+    const bool isOwn =
+        file == QDir::cleanPath(own) || file == QDir::cleanPath(platform::resolvePath(own));
+    return named.isEmpty() || isOwn ? QString() : platform::nativePath(file);
+}
+
+// Tells why an existing data source that leads to other books stays as it is; false when
+// there is none.
+bool keepsOtherBooks(const platform::OdbcInstaller& installer, const QString& installDir,
+                     ui::MessageSink& messages) {
+    const QString serverDriver = serverDriverOfDataSource(installer);
+    if (!serverDriver.isEmpty()) {
+        messages.show(QStringLiteral("Die Datenquelle Pendra_DB führt bereits zu einem "
+                                     "Datenbankserver (Treiber „%1“) und bleibt unverändert.")
+                          .arg(serverDriver),
+                      QStringLiteral("Pendra"), ui::Icon::Information);
+        return true;
+    }
+    const QString otherFile = otherDatabaseFileOfDataSource(installer, installDir);
+    if (!otherFile.isEmpty()) {
+        messages.show(QStringLiteral("Die Datenquelle Pendra_DB führt bereits zur Datenbank "
+                                     "„%1“ und bleibt unverändert.")
+                          .arg(otherFile),
+                      QStringLiteral("Pendra"), ui::Icon::Information);
+        return true;
+    }
+    return false;
+}
+
 // Whether the data source may be (re)written for this folder: never for the product key's
 // missing marker (no absolute path; Qt's resource paths aside), never with a control character
 // that would add lines of its own to the ODBC configuration, and never over a data source that
-// leads to a database server.
+// leads to other books (a database server, or a database file elsewhere).
 bool mayRegister(const platform::OdbcInstaller& installer, const QString& installDir,
                  ui::MessageSink& messages) {
     if (!platform::isAbsolutePath(installDir)) {
@@ -80,15 +120,7 @@ bool mayRegister(const platform::OdbcInstaller& installer, const QString& instal
                       QStringLiteral("Fehler"), ui::Icon::Critical);
         return false;
     }
-    const QString serverDriver = serverDriverOfDataSource(installer);
-    if (!serverDriver.isEmpty()) {
-        messages.show(QStringLiteral("Die Datenquelle Pendra_DB führt bereits zu einem "
-                                     "Datenbankserver (Treiber „%1“) und bleibt unverändert.")
-                          .arg(serverDriver),
-                      QStringLiteral("Pendra"), ui::Icon::Information);
-        return false;
-    }
-    return true;
+    return !keepsOtherBooks(installer, installDir, messages);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "setup/RegistryKey.h"
 #include "setup/installation_folder.h"
 
+#include <utility>
+
 namespace pendra::setup {
 
 namespace {
@@ -44,16 +46,27 @@ QString installationPath() {
                : RegistryKey::readFailed();
 }
 
-void writeMainInstallation(const QString& installDir) {
+bool writeMainInstallation(const QString& installDir) {
     RegistryKey key = productKey();
-    key.WriteString(QString(), QStringLiteral("Anwendung"), QStringLiteral("Pendra.mde"));
-    key.WriteString(QString(), QStringLiteral("Path"), platform::trimmedFolder(installDir));
-    key.WriteString(QString(), QStringLiteral("Datev"), QStringLiteral("Nein"));
-    key.WriteString(QString(), QStringLiteral("Online"), QStringLiteral("Nein"));
+    const std::pair<QString, QString> values[] = {
+        {QStringLiteral("Anwendung"), QStringLiteral("Pendra.mde")},
+        {QStringLiteral("Path"), platform::trimmedFolder(installDir)},
+        {QStringLiteral("Datev"), QStringLiteral("Nein")},
+        {QStringLiteral("Online"), QStringLiteral("Nein")},
+    };
+    for (const auto& [name, value] : values) {
+        key.WriteString(QString(), name, value);
+        if (key.TakeError()) {
+            return false;
+        }
+    }
+    return true;
 }
 
-void writeComponentInstalled(Component component) {
-    productKey().WriteString(QString(), valueName(component), QStringLiteral("Ja"));
+bool writeComponentInstalled(Component component) {
+    RegistryKey key = productKey();
+    key.WriteString(QString(), valueName(component), QStringLiteral("Ja"));
+    return !key.TakeError();
 }
 
 void removeComponent(Component component) {

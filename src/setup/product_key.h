@@ -13,10 +13,10 @@ bool componentInstalled(Component component);
 QString installationPath();
 
 // Writes the four values of a main installation; trailing separators of the directory are
-// trimmed.
-void writeMainInstallation(const QString& installDir);
-// Records the component as installed, before its installer runs.
-void writeComponentInstalled(Component component);
+// trimmed. Stops at the first value that cannot be written and returns false.
+[[nodiscard]] bool writeMainInstallation(const QString& installDir);
+// Records the component as installed, before its installer runs; false when it cannot.
+[[nodiscard]] bool writeComponentInstalled(Component component);
 // Deletes the component's value and nothing else.
 void removeComponent(Component component);
 // Deletes the product key from the bottom up; the maker's key goes only when it holds

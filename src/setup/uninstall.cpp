@@ -4,6 +4,7 @@
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/process_start.h"
+#include "platform/safe_files.h"
 
 #include "setup/RegistryKey.h"
 #include "setup/directory_tree.h"
@@ -24,31 +25,51 @@ QString notRemoved(const QString& folder) {
            QStringLiteral(" konnte nicht entfernt werden! Löschen Sie den Ordner manuell.");
 }
 
-// The uninstaller is given by bare name and found by the program search, one run per log. The
-// setup runs as root: a program found there that someone else could have placed or changed
-// is not started.
-void startUninstallers(const QString& installed, ui::MessageSink& messages,
+const char* const kUninstallerLogs[] = {"St6unst.log", "St6unst.000", "St6unst.001"};
+constexpr std::chrono::seconds kUninstallerLimit{60};
+
+// The uninstaller is given by bare name and found by the program search. The setup runs as
+// root: a program found there that someone else could have placed or changed is not started.
+// Whether the uninstaller was found trustworthy; one run started per log.
+bool startUninstallers(const QStringList& logs, ui::MessageSink& messages,
                        RemovalOutcome& outcome) {
-    const QString uninstaller = platform::findProgram(QStringLiteral("St6unst.exe"));
-    if (uninstaller.isEmpty()) {
-        return;
-    }
-    if (!platform::isTrustedProgram(uninstaller)) {
-        messages.show(QStringLiteral("Das Deinstallationsprogramm %1 wird nicht gestartet: Es "
-                                     "gehört weder dem Administrator noch dem Benutzer, der das "
-                                     "Setup ausführt, oder andere Benutzer dürfen es ändern.")
-                          .arg(platform::nativePath(uninstaller)));
-        outcome.failed = true;
-        return;
-    }
-    for (const char* log : {"St6unst.log", "St6unst.000", "St6unst.001"}) {
+    const QString uninstaller = QStringLiteral("St6unst.exe");
+    for (const QString& log : logs) {
         qint64 id = 0;
-        const QStringList arguments = {QStringLiteral("-n"),
-                                       platform::joinPath(installed, QLatin1String(log)),
-                                       QStringLiteral("-f"), QStringLiteral("-q")};
-        if (platform::startDetached(uninstaller, arguments, &id)) {
-            outcome.uninstallers.push_back(id);
+        const QStringList arguments = {QStringLiteral("-n"), log, QStringLiteral("-f"),
+                                       QStringLiteral("-q")};
+        switch (platform::startTrustedDetached(uninstaller, arguments, &id)) {
+            case platform::TrustedStart::Started:
+                outcome.uninstallers.push_back(id);
+                break;
+            case platform::TrustedStart::Untrusted:
+                messages.show(
+                    QStringLiteral("Das Deinstallationsprogramm %1 wird nicht gestartet: Es "
+                                   "gehört weder dem Administrator noch dem Benutzer, der das "
+                                   "Setup ausführt, oder andere Benutzer dürfen es ändern.")
+                        .arg(platform::nativePath(platform::findProgram(uninstaller))));
+                outcome.failed = true;
+                return false;
+            case platform::TrustedStart::Failed:
+                break;
         }
+    }
+    return true;
+}
+
+// One run per log of the installation folder.
+void startAllUninstallers(const QString& installed, ui::MessageSink& messages,
+                          RemovalOutcome& outcome) {
+    QStringList logs;
+    for (const char* log : kUninstallerLogs) {
+        logs.append(platform::joinPath(installed, QLatin1String(log)));
+    }
+    startUninstallers(logs, messages, outcome);
+}
+
+void awaitUninstallers(const RemovalOutcome& outcome) {
+    for (const qint64 id : outcome.uninstallers) {
+        waitForProcess(id, kUninstallerLimit);
     }
 }
 
@@ -76,10 +97,7 @@ void removeMainShortcuts(ui::MessageSink& messages) {
 // their installers logged are gone before the folders are judged.
 void removeFiles(const QString& installed, ui::MessageSink& messages, const TurnOnLine& turnOn,
                  RemovalOutcome& outcome) {
-    constexpr std::chrono::seconds kUninstallerLimit{60};
-    for (const qint64 id : outcome.uninstallers) {
-        waitForProcess(id, kUninstallerLimit);
-    }
+    awaitUninstallers(outcome);
     const Leftovers left = removeRecordedInstallation(installed);
     for (const QString& file : left.changedFiles) {
         messages.show(QStringLiteral("Die Datei %1 wurde seit der Installation geändert und "
@@ -122,7 +140,11 @@ void removeMainApplication(ui::MessageSink& messages, const TurnOnLine& turnOn,
         messages.show(*refused + QStringLiteral(" Es werden keine Dateien entfernt."));
         outcome.failed = true;
     } else {
-        startUninstallers(installed, messages, outcome);
+        // The uninstallers would follow a folder replaced by a link into another folder.
+        if (platform::entryStatus(platform::withoutTrailingSeparators(installed)).kind ==
+            platform::EntryKind::Folder) {
+            startAllUninstallers(installed, messages, outcome);
+        }
         if (removeFromSearchPath(installed)) {
             platform::announceEnvironmentChange();
         }
@@ -164,18 +186,85 @@ QString componentFolderOf(const char* name) {
                : platform::joinPath(installed, QLatin1String(name));
 }
 
+// Neither group nor others may have written it: only then does a log tell what an installer
+// made.
+bool isTrustedLog(const platform::SafeFile& log) {
+    const platform::EntryStatus status = log.isOpen() ? log.status() : platform::EntryStatus();
+    return status.kind == platform::EntryKind::File && status.trustedOwner &&
+           (status.permissions & 022) == 0;
+}
+
+// The log of the installation folder that names a file below the component's folder: what the
+// component's installer made. Empty when there is none or the folder is a link.
+QString componentLog(const QString& folder) {
+    const QString installed = installationPath();
+    const platform::SafeFolder installFolder = platform::SafeFolder::open(installed, false);
+    const QByteArray below = (folder + platform::folderSeparator()).toUtf8();
+    for (const char* name : kUninstallerLogs) {
+        platform::SafeFile log = installFolder.isOpen()
+                                     ? installFolder.openForReading(QLatin1String(name))
+                                     : platform::SafeFile();
+        const std::optional<QByteArray> text = isTrustedLog(log) ? log.readAll() : std::nullopt;
+        if (text && text->contains(below)) {
+            return platform::joinPath(installed, QLatin1String(name));
+        }
+    }
+    return {};
+}
+
+// Has the uninstaller take away what the component's installer logged and waits for it.
+bool runComponentUninstaller(const QString& log, ui::MessageSink& messages,
+                             RemovalOutcome& outcome) {
+    const std::size_t before = outcome.uninstallers.size();
+    if (!startUninstallers({log}, messages, outcome) || outcome.uninstallers.size() == before) {
+        return false;
+    }
+    waitForProcess(outcome.uninstallers.back(), kUninstallerLimit);
+    return true;
+}
+
+// Only what the component's installer made goes; whatever else the folder holds (the DATEV
+// programs' own files, exports, bank data) stays, and the user is told. Whether the
+// component's own files are gone.
+bool removeComponentFiles(const QString& folder, ui::MessageSink& messages,
+                          RemovalOutcome& outcome) {
+    if (!folder.isEmpty() && platform::entryStatus(folder).kind == platform::EntryKind::Missing) {
+        return true;
+    }
+    const QString log = folder.isEmpty() ? QString() : componentLog(folder);
+    if (log.isEmpty()) {
+        messages.show(folder.isEmpty()
+                          ? notRemoved(folder)
+                          : QStringLiteral("Für den Ordner %1 ist nicht verzeichnet, was die "
+                                           "Installation angelegt hat; er bleibt unverändert "
+                                           "erhalten.")
+                                .arg(platform::nativePath(folder)));
+        outcome.failed = true;
+        return false;
+    }
+    if (!runComponentUninstaller(log, messages, outcome)) {
+        messages.show(notRemoved(platform::nativePath(folder)));
+        outcome.failed = true;
+        return false;
+    }
+    if (platform::entryStatus(folder).kind != platform::EntryKind::Missing) {
+        messages.show(QStringLiteral("Der Ordner %1 enthält Dateien, die nicht von der "
+                                     "Installation stammen oder seitdem geändert wurden, und "
+                                     "bleibt mit diesen Dateien erhalten.")
+                          .arg(platform::nativePath(folder)));
+    }
+    return true;
+}
+
 void removeDatev(const QString& installDir, ui::MessageSink& messages, const TurnOnLine& turnOn,
                  RemovalOutcome& outcome) {
     turnOn(kLineRemovingDatev);
-    const QString folder = componentFolderOf("Datev");
-    if (RemoveDirectoryTree(folder) != 1) {
-        messages.show(notRemoved(folder));
-        outcome.failed = true;
+    if (removeComponentFiles(componentFolderOf("Datev"), messages, outcome)) {
+        setSetting(installDir, "Datev", "Datev_Path", QString());
+        setSetting(installDir, "Datev", "Datev", QStringLiteral("Nein"));
+        setSetting(installDir, "Datev", "Wken", QStringLiteral("1"));
     }
     removeComponent(Component::Datev);
-    setSetting(installDir, "Datev", "Datev_Path", QString());
-    setSetting(installDir, "Datev", "Datev", QStringLiteral("Nein"));
-    setSetting(installDir, "Datev", "Wken", QStringLiteral("1"));
     if (removeComponentShortcut(QStringLiteral("DatevTransfer.lnk"), messages)) {
         turnOn(kLineDatevRemoved);
     }
@@ -184,13 +273,9 @@ void removeDatev(const QString& installDir, ui::MessageSink& messages, const Tur
 void removeOnline(const QString& installDir, ui::MessageSink& messages, const TurnOnLine& turnOn,
                   RemovalOutcome& outcome) {
     turnOn(kLineRemovingOnline);
-    const QString folder = componentFolderOf("Online");
-    if (RemoveDirectoryTree(folder) == 1) {
+    if (removeComponentFiles(componentFolderOf("Online"), messages, outcome)) {
         setSetting(installDir, "Online", "Prog", QString());
         setSetting(installDir, "Online", "Online", QStringLiteral("Nein"));
-    } else {
-        messages.show(notRemoved(folder));
-        outcome.failed = true;
     }
     removeComponent(Component::Online);
     if (removeComponentShortcut(QStringLiteral("Homebanking.lnk"), messages)) {

@@ -115,7 +115,11 @@ RunnerParameter copiedInstaller(const SetupContext& context) {
 void recordComponent(const SetupContext& context, Component component) {
     const ComponentFacts& facts = factsOf(component);
     const QString folder = platform::trimmedFolder(context.installationDirectory);
-    writeComponentInstalled(component);
+    if (!writeComponentInstalled(component)) {
+        context.messages.show(QStringLiteral("Die Installation konnte nicht in die Registrierung "
+                                             "eingetragen werden."),
+                              QStringLiteral("Fehler"), ui::Icon::Critical);
+    }
     const QString settings = platform::joinPath(folder, QStringLiteral("Pendra.ini"));
     replaceLink(settings);
     common::PrivateProfile::WriteIniValue(text(facts.settingsSection), text(facts.settingsSection),

@@ -2,6 +2,8 @@
 #include "platform/profile.h"
 #include "support/sandbox.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace pendra::platform;
@@ -49,4 +51,12 @@ TEST(ProfilePosix, WriteKeepsCommentsBlankLinesAndOtherSectionsByteForByte) {
         "[EDI]\r\n"
         "RePath=/opt/EDI\r\n";
     EXPECT_EQ(box.readFile(QStringLiteral("Pendra.ini")), after);
+
+    // A link in the file's place is neither read nor written through.
+    box.writeFile(QStringLiteral("fremd.txt"), "fremd");
+    QFile::remove(file);
+    QFile::link(box.path(QStringLiteral("fremd.txt")), file);
+    EXPECT_FALSE(writePrivateProfileString(QStringLiteral("Datev"), QStringLiteral("Wken"),
+                                           QStringLiteral("2"), file));
+    EXPECT_EQ(box.readFile(QStringLiteral("fremd.txt")), "fremd");
 }

@@ -100,12 +100,12 @@ TEST(ProductKey, MainInstallationComponentsAndReaders) {
     EXPECT_FALSE(componentInstalled(Component::Datev));
     EXPECT_EQ(installationPath().size(), 1);
 
-    writeMainInstallation(kFolder + folderSeparator() + folderSeparator());
+    ASSERT_TRUE(writeMainInstallation(kFolder + folderSeparator() + folderSeparator()));
     EXPECT_TRUE(mainApplicationInstalled());
     EXPECT_EQ(installationPath(), kFolder);
     EXPECT_FALSE(componentInstalled(Component::Online));
-    writeComponentInstalled(Component::Datev);
-    writeComponentInstalled(Component::Online);
+    ASSERT_TRUE(writeComponentInstalled(Component::Datev));
+    ASSERT_TRUE(writeComponentInstalled(Component::Online));
     EXPECT_TRUE(componentInstalled(Component::Datev));
 
     removeComponent(Component::Datev);
@@ -121,7 +121,7 @@ TEST(ProductKey, MainInstallationComponentsAndReaders) {
 
 TEST(ProductKey, RemovalKeepsTheMakerKeyOnlyWhileItHoldsAnotherKey) {
     const Sandbox box;
-    writeMainInstallation(kFolder);
+    ASSERT_TRUE(writeMainInstallation(kFolder));
     keyAt(kMaker).WriteString(QStringLiteral("Anderes\\2.0"), QStringLiteral("x"),
                               QStringLiteral("y"));
     removeMainInstallation();
@@ -131,7 +131,7 @@ TEST(ProductKey, RemovalKeepsTheMakerKeyOnlyWhileItHoldsAnotherKey) {
 
     ASSERT_TRUE(machine.deleteKey(kMaker + QStringLiteral("\\Anderes\\2.0")).ok());
     ASSERT_TRUE(machine.deleteKey(kMaker + QStringLiteral("\\Anderes")).ok());
-    writeMainInstallation(kFolder);
+    ASSERT_TRUE(writeMainInstallation(kFolder));
     removeMainInstallation();
     EXPECT_FALSE(machine.keyExists(kMaker).ok());
     EXPECT_TRUE(machine.keyExists(QStringLiteral("Software")).ok());

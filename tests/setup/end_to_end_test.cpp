@@ -59,6 +59,7 @@ TEST(SetupEndToEnd, InstallsEverythingExportsThroughItsDataSourceAndRemovesItAll
     RegValue pathBefore;
     ASSERT_TRUE(store.queryValue(kEnvironment, QStringLiteral("Path"), &pathBefore).ok());
     const QString setup = QStringLiteral(PENDRA_MEDIUM_DIR "/setup");
+    machine.writeFile(QStringLiteral("odbc/odbc.ini"), {});  // a machine without Pendra's books
 
     const Finished installed =
         runProgram(setup, {QStringLiteral("--unattended"), QStringLiteral("complete")});

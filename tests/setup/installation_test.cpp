@@ -219,8 +219,8 @@ TEST(Uninstall, OnlineBankingWhoseFolderStaysKeepsItsSettingsButLosesItsKeyValue
     RecordingMessageSink messages;
     machine.install(messages);
     const QString installed = installationPath();
-    writeComponentInstalled(Component::Online);
-    writeComponentInstalled(Component::Datev);
+    ASSERT_TRUE(writeComponentInstalled(Component::Online));
+    ASSERT_TRUE(writeComponentInstalled(Component::Datev));
     pendra::platform::writePrivateProfileString(QStringLiteral("Online"), QStringLiteral("Online"),
                                                 QStringLiteral("Ja"),
                                                 machine.installDir + QStringLiteral("Pendra.ini"));

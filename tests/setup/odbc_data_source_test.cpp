@@ -1,4 +1,5 @@
 #include "setup/odbc_data_source.h"
+#include "platform/odbc_installer.h"
 #include "support/demo_machine.h"
 #include "transfer/DBConnect.h"
 #include "ui/recording_message_sink.h"
@@ -94,13 +95,38 @@ TEST(DataSource, TheWrittenSystemDataSourceOpensTheDatabaseAtDbq) {
     EXPECT_EQ(period, QStringLiteral("1;2026;26;0101;3112;"));
 }
 
-TEST(DataSource, ADataSourceOnADatabaseServerStaysAsItIs) {
+// The existing data source is written as an ODBC administrator would, through the driver
+// manager, which also keeps it from answering from what it read before.
+TEST(DataSource, ADataSourceOnOtherBooksStaysAsItIsAndTheOwnOneIsWrittenAgain) {
     const DemoMachine machine;
-    const QByteArray server = "[Pendra_DB]\nDriver=PostgreSQL\nServername=db.firma.local\n";
-    machine.writeFile(QStringLiteral("odbc/odbc.ini"), server);
-    ui::RecordingMessageSink messages;
-    setup::createDataSource(machine.path(QStringLiteral("Pendra")), messages);
-    EXPECT_EQ(machine.readFile(QStringLiteral("odbc/odbc.ini")), server);
-    ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("PostgreSQL")));
+    const QString installDir = machine.path(QStringLiteral("Pendra"));
+    const QByteArray own = (installDir + QStringLiteral("//pendra/pendra.mde")).toUtf8();
+    const struct {
+        const char* driver;
+        const char* name;
+        QByteArray value;
+        const char* told;  // empty: the data source is written for the installation folder
+    } cases[] = {
+        {"PostgreSQL", "Servername", "db.firma.local", "PostgreSQL"},
+        {"SQLite3", "Database", "/mnt/firma/pendra.mde", "/mnt/firma/pendra.mde"},
+        {"SQLite3", "DBQ", "/mnt/firma/pendra.mde", "/mnt/firma/pendra.mde"},
+        {"SQLite3", "Database", own, ""},
+        {"SQLite3", "Description", "ohne Datenbank", ""},
+    };
+    const platform::OdbcInstaller installer;
+    for (const auto& [driver, name, value, told] : cases) {
+        machine.writeFile(QStringLiteral("odbc/odbc.ini"), {});
+        ASSERT_TRUE(installer.writeSystemDataSource("Pendra_DB", driver));
+        installer.setSystemDataSourceValue("Pendra_DB", name, value.constData());
+        const QByteArray existing = machine.readFile(QStringLiteral("odbc/odbc.ini"));
+        ui::RecordingMessageSink messages;
+        setup::createDataSource(installDir, messages);
+        const QByteArray after = machine.readFile(QStringLiteral("odbc/odbc.ini"));
+        const bool kept = *told != '\0';
+        EXPECT_EQ(after == existing, kept) << after.constData();
+        EXPECT_EQ(after.contains("Database=" + installDir.toUtf8() + "/pendra/pendra.mde\n"),
+                  !kept);
+        EXPECT_EQ(messages.texts(),
+                  kept ? messages.texts().filter(QLatin1String(told)).mid(0, 1) : QStringList());
+    }
 }

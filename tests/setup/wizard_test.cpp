@@ -307,6 +307,7 @@ TEST(WizardFrame, DraggingTheHeaderMovesTheFrameWithItsPage) {
 // Wine it knows none, so no data source can be created there.
 TEST(WizardFrame, TheFinishPageOffersBeenden) {
     const test::DemoMachine demo;
+    demo.writeFile(QStringLiteral("odbc/odbc.ini"), {});  // no books of the firm's elsewhere
     ui::RecordingMessageSink messages;
     setup::SetupContext context{messages, demo.path(QStringLiteral("medium/")), {}};
     Frame frame(context);
@@ -361,7 +362,9 @@ TEST(WizardSteps, TheMainInstallationCopiesTheSettingsEditorsInstaller) {
          {QStringLiteral("Pendra/"),
           platform::withTrailingSeparator(platform::fixedDrives().first()),
           platform::nativePath(folder + QStringLiteral("../Windows/")),
-          platform::withTrailingSeparator(kFolder + QStringLiteral("\n2"))}) {
+          platform::withTrailingSeparator(kFolder + QStringLiteral("\n2")),
+          platform::withTrailingSeparator(kFolder + QStringLiteral(";2")),
+          platform::withTrailingSeparator(kFolder + u'/' + QString(200, u'x'))}) {
         context.installationDirectory = refused;
         wizard.next();
         EXPECT_EQ(wizard.step(), Step::Folder) << refused.toStdString();

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -36,10 +35,9 @@ QString windowsFolder() {
     return folder;
 }
 
-// Creates the levels of `relative` below `base` and returns those it created, outermost
-// first. Below the installation folder every level must be a real folder, so that nothing
-// lands behind a link; the installation folder's own path is the administrator's choice.
-QStringList createFolders(const QString& base, const QString& relative, bool linksAllowed) {
+// Creates the levels of the installation folder's own path and returns those it created,
+// outermost first. That path, links included, is the administrator's choice.
+QStringList createFolders(const QString& base, const QString& relative) {
     QStringList created;
     QString current = base;
     for (const QString& level : platform::folderLevels(relative)) {
@@ -49,12 +47,40 @@ QStringList createFolders(const QString& base, const QString& relative, bool lin
             continue;
         }
         // Looked at afresh: the setup may have created the level meanwhile.
-        const QFileInfo info(current);
-        if (!info.isDir() || (info.isSymLink() && !linksAllowed)) {
+        if (!QFileInfo(current).isDir()) {
             throw Failure(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(current));
         }
     }
     return created;
+}
+
+// A folder below the installation folder, held open, and the levels made on the way there.
+struct OpenedFolder {
+    platform::SafeFolder folder;
+    QString path;
+    QStringList created;  // outermost first
+};
+
+// Opens the levels of `relative` below `base` one by one from the open folder above, making
+// those that are missing; a level that is a link, or becomes one, is never entered. An
+// existing level whose name differs only in letter case is used.
+OpenedFolder openFolders(const QString& base, const QString& relative) {
+    OpenedFolder opened{platform::SafeFolder::open(base, true), base, {}};
+    for (const QString& level : platform::folderLevels(relative)) {
+        const QString name =
+            QFileInfo(platform::resolvePath(platform::joinPath(opened.path, level))).fileName();
+        opened.path = platform::joinPath(opened.path, name);
+        if (opened.folder.isOpen() && opened.folder.makeFolder(name) == 0) {
+            opened.created.append(opened.path);
+        }
+        opened.folder =
+            opened.folder.isOpen() ? opened.folder.folder(name) : platform::SafeFolder();
+        if (!opened.folder.isOpen()) {
+            throw Failure(
+                QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(opened.path));
+        }
+    }
+    return opened;
 }
 
 void recordFolders(const QStringList& folders, InstallLog& log) {
@@ -63,33 +89,15 @@ void recordFolders(const QStringList& folders, InstallLog& log) {
     }
 }
 
-// Renames the closed copy over the target in their folder.
-bool renameOver(QFile& copy, const QString& target) {
-    copy.close();
-    const QFileInfo from(copy.fileName());
-    const platform::SafeFolder folder = platform::SafeFolder::open(from.path(), true);
-    return folder.isOpen() && folder.rename(from.fileName(), QFileInfo(target).fileName()) == 0;
-}
-
-// Writes a new file beside the target and renames it over the target, which replaces a link
-// found there instead of writing through it. Programs (".exe") become executable. The new
-// file is closed before the rename, which Windows requires of a file renamed.
-void placeFile(const QString& unpacked, const QString& target) {
+// Writes a new file beside the target in its open folder and renames it over the target,
+// which replaces a link found there instead of writing through it. Programs (".exe") become
+// executable.
+void placeFile(const QString& unpacked, const platform::SafeFolder& folder, const QString& name,
+               const QString& target) {
     QFile source(unpacked);
-    QFile copy(target + QStringLiteral(".neu-") +
-               QString::number(QRandomGenerator::global()->generate(), 36));
-    const bool program = target.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive);
-    const QFile::Permissions permissions =
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther |
-        (program ? QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther : QFile::Permissions());
-    // Only a file this call created is ever removed again.
-    const bool created =
-        source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    if (!created || copy.write(source.readAll()) != source.size() || !copy.flush() ||
-        !copy.setPermissions(permissions) || !renameOver(copy, target)) {
-        if (created) {
-            copy.remove();
-        }
+    const bool program = name.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive);
+    if (!source.open(QIODevice::ReadOnly) || !folder.isOpen() ||
+        folder.replaceFile(name, source.readAll(), program ? 0755 : 0644) != 0) {
         throw Failure(QStringLiteral("Die Datei %1 kann nicht installiert werden.").arg(target));
     }
 }
@@ -132,12 +140,12 @@ void installFile(const CabinetFile& file, const QString& installDir, InstallLog&
         throw Failure(
             QStringLiteral("Die Archivdatei enthält den ungültigen Namen %1.").arg(file.name));
     }
-    const QString folder = QFileInfo(file.name).path();
-    const QStringList created =
-        folder == QStringLiteral(".") ? QStringList() : createFolders(installDir, folder, false);
-    recordFolders(created, log);
-    const QString target = platform::resolvePath(platform::joinPath(installDir, file.name));
-    placeFile(file.unpackedAs, target);
+    const QFileInfo name(file.name);
+    const OpenedFolder opened =
+        openFolders(installDir, name.path() == QStringLiteral(".") ? QString() : name.path());
+    recordFolders(opened.created, log);
+    const QString target = platform::joinPath(opened.path, name.fileName());
+    placeFile(file.unpackedAs, opened.folder, name.fileName(), target);
     log.record({LogEntry::Kind::File, target, {}, {}, {}});
 }
 
@@ -171,7 +179,7 @@ void writeWindowsSettings(const QString& installDir, InstallLog& log) {
         const QString value = platform::nativePath(
             setting.folder.isEmpty() ? platform::withTrailingSeparator(installDir)
                                      : platform::joinPath(installDir, setting.folder));
-        recordFolders(createFolders(installDir, setting.folder, false), log);
+        recordFolders(openFolders(installDir, setting.folder).created, log);
         if (!platform::writePrivateProfileString(setting.section, setting.key, value, file)) {
             throw Failure(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(file));
         }
@@ -211,7 +219,7 @@ InstallerSetup readSetupList(const QString& installerFolder) {
 QString install(const InstallerSetup& setup) {
     const QStringList created =
         createFolders(setup.defaultDir.left(platform::rootLength(setup.defaultDir)),
-                      setup.defaultDir.mid(platform::rootLength(setup.defaultDir)), true);
+                      setup.defaultDir.mid(platform::rootLength(setup.defaultDir)));
     InstallLog log(setup.defaultDir);
     // The uninstaller removes nothing outside the folders named so.
     log.record({LogEntry::Kind::Root, setup.defaultDir, {}, {}, {}});
@@ -222,7 +230,9 @@ QString install(const InstallerSetup& setup) {
     }
     for (const CabinetFile& file : unpackCabinet(setup.cabinet, unpacked.path())) {
         if (file.name.compare(setup.uninstaller, Qt::CaseInsensitive) == 0) {
-            placeFile(file.unpackedAs, installedUninstaller(setup));
+            const QString target = installedUninstaller(setup);
+            placeFile(file.unpackedAs, platform::SafeFolder::open(windowsFolder(), true),
+                      QFileInfo(target).fileName(), target);
         } else {
             installFile(file, setup.defaultDir, log);
         }

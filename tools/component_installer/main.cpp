@@ -13,6 +13,7 @@
 
 #include "common/failure.h"
 #include "platform/process_start.h"
+#include "platform/safe_files.h"
 #include "tools/component_installer/installation.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,7 @@ bool handOverRequested() {
 
 int main(int argc, char* argv[]) {
     const QCoreApplication app(argc, argv);
+    pendra::platform::useInstallationModes();
     try {
         const auto setup = pendra::tools::readSetupList(QCoreApplication::applicationDirPath());
         pendra::tools::install(setup);

@@ -2,6 +2,7 @@
 
 #include "common/failure.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <array>
@@ -37,8 +38,12 @@ QStringList fieldsOf(const LogEntry& entry) {
 }
 
 constexpr int kLogPermissions = 0644;
-// Others may not write a log the uninstaller trusts.
-constexpr int kWritableByOthers = 0002;
+// Neither group nor others may write a log the uninstaller trusts, nor the folder it lies in.
+constexpr int kWritableByOthers = 0022;
+
+bool isTrusted(const platform::EntryStatus& info, platform::EntryKind kind) {
+    return info.kind == kind && info.trustedOwner && (info.permissions & kWritableByOthers) == 0;
+}
 
 std::optional<LogEntry> parseEntry(const QStringList& fields) {
     for (const auto kind : {LogEntry::Kind::File, LogEntry::Kind::Folder, LogEntry::Kind::Setting,
@@ -87,13 +92,16 @@ void InstallLog::record(const LogEntry& entry) {
 }
 
 std::vector<LogEntry> readInstallLog(const QString& path) {
-    platform::SafeFile file = platform::SafeFile::openForReading(path);
+    const QFileInfo name(path);
+    const platform::SafeFolder folder = platform::SafeFolder::open(name.path(), true);
+    platform::SafeFile file =
+        folder.isOpen() ? folder.openForReading(name.fileName()) : platform::SafeFile();
     const platform::EntryStatus info = file.isOpen() ? file.status() : platform::EntryStatus();
     if (info.kind == platform::EntryKind::Missing) {
         throw Failure(QStringLiteral("Die Protokolldatei %1 wurde nicht gefunden.").arg(path));
     }
-    if (info.kind != platform::EntryKind::File || !info.trustedOwner ||
-        (info.permissions & kWritableByOthers) != 0) {
+    if (!isTrusted(info, platform::EntryKind::File) ||
+        !isTrusted(folder.status(), platform::EntryKind::Folder)) {
         throw Failure(QStringLiteral("Die Protokolldatei %1 stammt nicht vom Installationsprogramm "
                                      "und wird nicht gelesen.")
                           .arg(path));

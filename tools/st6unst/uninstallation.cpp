@@ -3,6 +3,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/safe_files.h"
+#include "platform/system_folders.h"
 #include "tools/install_log/InstallLog.h"
 
 #include <QDir>
@@ -63,14 +64,17 @@ qsizetype depth(const LogEntry& entry) {
     return QDir::cleanPath(entry.path).count(QLatin1Char('/'));
 }
 
-// The folders the installer wrote into, as its log names them; never the root itself.
-QStringList rootsOf(const std::vector<LogEntry>& entries) {
+// The folders the installer wrote into, as its log names them, when they are its own: the
+// folder the log lies in (the installation folder) and the Windows folder; never the root.
+QStringList rootsOf(const std::vector<LogEntry>& entries, const QString& log) {
+    const QStringList own = {QDir::cleanPath(QFileInfo(log).path()),
+                             QDir::cleanPath(platform::getWindowsDirectory(PATH_MAX))};
     QStringList roots;
     for (const LogEntry& entry : entries) {
         const QString root = QDir::cleanPath(entry.path);
         const QString top = platform::rootOf(root);
         if (entry.kind == LogEntry::Kind::Root && !top.isEmpty() && root != top &&
-            !entry.path.contains(QStringLiteral(".."))) {
+            !entry.path.contains(QStringLiteral("..")) && own.contains(root)) {
             roots.append(root);
         }
     }
@@ -96,7 +100,7 @@ bool isWithin(const LogEntry& entry, const QStringList& roots) {
 void uninstall(const QString& logFile) {
     const QString log = QFileInfo(platform::resolvePath(logFile)).absoluteFilePath();
     std::vector<LogEntry> entries = readInstallLog(log);
-    const QStringList roots = rootsOf(entries);
+    const QStringList roots = rootsOf(entries, log);
     std::erase_if(entries, [&](const LogEntry& entry) { return !isWithin(entry, roots); });
     for (const LogEntry& entry : entries) {
         if (entry.kind == LogEntry::Kind::Setting) {

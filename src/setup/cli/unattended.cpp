@@ -197,6 +197,16 @@ int outcome(Walk walked, const ChoiceFlags& flags, const ConsoleSink& messages,
     return Completed;
 }
 
+// Why the run stops before it writes anything: an environment someone else may change, or
+// for an installation its folder.
+std::optional<QString> refusedRun(const ChoiceFlags& flags, const QString& folder) {
+    if (auto refused = refusedEnvironment()) {
+        return refused;
+    }
+    return flags.mainApplication && !flags.uninstall ? refusedInstallationFolder(folder)
+                                                     : std::nullopt;
+}
+
 }  // namespace
 
 int run(const QStringList& arguments, const Console& console) {
@@ -227,8 +237,7 @@ int run(const QStringList& arguments, const Console& console) {
                            "angeben."));
         return Stopped;
     }
-    if (const auto refused = refusedInstallationFolder(folder);
-        refused && flags.mainApplication && !flags.uninstall) {
+    if (const auto refused = refusedRun(flags, folder)) {
         messages.show(*refused, QStringLiteral("Fehler"), ui::Icon::Critical);
         return Stopped;
     }
