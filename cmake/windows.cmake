@@ -81,7 +81,7 @@ function(pendra_windows_program target description level)
   file(CONFIGURE OUTPUT ${stem}.rc @ONLY CONTENT [[
 #include <windows.h>
 1 ICON "@PROJECT_SOURCE_DIR@/medium/PendraProg/Pendra.ico"
-1 RT_MANIFEST "@stem@.manifest"
+1 24 "@stem@.manifest"
 1 VERSIONINFO
 FILEVERSION @version@
 PRODUCTVERSION @version@
@@ -107,5 +107,6 @@ BEGIN
 END
 ]])
   file(GENERATE OUTPUT ${stem}_generated.rc INPUT ${stem}.rc)
+  set_source_files_properties(${stem}_generated.rc PROPERTIES GENERATED TRUE)
   target_sources(${target} PRIVATE ${stem}_generated.rc)
 endfunction()
