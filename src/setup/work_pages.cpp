@@ -10,6 +10,8 @@
 #include "setup/shortcut.h"
 #include "setup/uninstall.h"
 
+#include <QFileInfo>
+
 namespace pendra::setup {
 
 namespace {
@@ -118,6 +120,18 @@ void recordComponent(const SetupContext& context, Component component) {
                        text(facts.description), QString(), folder,
                        platform::joinPath(folder, QStringLiteral("Pendra.ico")), 0);
     }
+}
+
+// The runtime libraries the installers laid beside the uninstaller, which stay with it.
+QString librariesBeside(const QString& uninstaller) {
+    const QString folder = QFileInfo(uninstaller).absolutePath();
+    QStringList found;
+    for (const QString& library : platform::runtimeLibraries()) {
+        if (platform::fileExists(platform::joinPath(folder, library))) {
+            found.append(library);
+        }
+    }
+    return found.isEmpty() ? QString() : QStringLiteral(" mit ") + found.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -245,7 +259,8 @@ RemovalOutcome removeInstallation(const ChoiceFlags& flags, const SetupContext& 
     const QString uninstaller = platform::findProgram(QStringLiteral("St6unst.exe"));
     if (!uninstaller.isEmpty()) {
         context.outcome.leftBehind.append(QStringLiteral("das Deinstallationsprogramm ") +
-                                          platform::nativePath(uninstaller));
+                                          platform::nativePath(uninstaller) +
+                                          librariesBeside(uninstaller));
     }
     if (dataSourceRegistered()) {
         context.outcome.leftBehind.append(QStringLiteral("die Datenquelle Pendra_DB"));
