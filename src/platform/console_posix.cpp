@@ -12,4 +12,6 @@ bool errorIsTerminal() {
     return ::isatty(STDERR_FILENO) == 1;
 }
 
+void useStartingConsole() {}
+
 }  // namespace pendra::platform

@@ -8,6 +8,11 @@ namespace pendra::platform {
 // The file of the program this process runs.
 QString runningProgramPath();
 
+// The libraries that lie beside the running program and that it and the other programs of
+// its build load from beside themselves: on Windows the DLLs in its folder, by file name.
+// Elsewhere the system holds them, and there are none.
+QStringList runtimeLibraries();
+
 // The program a name stands for. A name with a folder is resolved as it is; a bare name is
 // looked for, letter case aside, in the folder of the running program, the working folder,
 // the Windows folder of the system root and then the folders of PATH. Empty when no
@@ -20,7 +25,8 @@ QString findProgram(const QString& name);
 bool isTrustedProgram(const QString& path);
 
 // Starts the program with its arguments as they are (no shell splits them) and does not wait
-// for it; its output goes nowhere. On success `processId`, when given, receives its id.
+// for it; it works in its own folder and its output goes nowhere. On success `processId`,
+// when given, receives its id.
 bool startDetached(const QString& program, const QStringList& arguments,
                    qint64* processId = nullptr);
 

@@ -22,6 +22,10 @@ QString runningProgramPath() {
     return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
 }
 
+QStringList runtimeLibraries() {
+    return {};
+}
+
 bool isTrustedProgram(const QString& path) {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 &&
@@ -37,6 +41,7 @@ bool startDetached(const QString& program, const QStringList& arguments, qint64*
     QProcess process;
     process.setProgram(path);
     process.setArguments(arguments);
+    process.setWorkingDirectory(QFileInfo(path).absolutePath());
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());

@@ -118,6 +118,11 @@ QString runningProgramPath() {
         QString::fromWCharArray(buffer.data(), static_cast<qsizetype>(length)));
 }
 
+QStringList runtimeLibraries() {
+    return QDir(QFileInfo(runningProgramPath()).absolutePath())
+        .entryList({QStringLiteral("*.dll")}, QDir::Files, QDir::Name);
+}
+
 // A regular file, not a link or other reparse point, owned by a trusted user (the system, the
 // administrators, the installer service, or the user running this program), whose access
 // list lets nobody else change it.
@@ -155,13 +160,16 @@ bool startDetached(const QString& program, const QStringList& arguments, qint64*
         commandLine += QLatin1Char(' ') + quotedArgument(argument);
     }
     std::wstring line = commandLine.toStdWString();
+    // Started in its own folder, not in whatever folder this program works in.
+    const std::wstring folder =
+        QDir::toNativeSeparators(QFileInfo(path).absolutePath()).toStdWString();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
     // No handle is inherited, and without a console of its own the program's output goes
     // nowhere.
     if (CreateProcessW(native.toStdWString().c_str(), line.data(), nullptr, nullptr, FALSE,
-                       DETACHED_PROCESS, nullptr, nullptr, &startup, &started) == 0) {
+                       DETACHED_PROCESS, nullptr, folder.c_str(), &startup, &started) == 0) {
         return false;
     }
     CloseHandle(started.hThread);

@@ -2,12 +2,15 @@
 
 #include "platform/paths.h"
 #include "platform/safe_files.h"
+#include "setup/directory_tree.h"
 
 namespace pendra::setup {
 
+// The copies go with the run, those of a failed installer too; Windows keeps the file of an
+// installer that still runs, and with it the folder.
 PrivateFolder::~PrivateFolder() {
     if (!path_.isEmpty()) {
-        static_cast<void>(platform::removeFolder(path_));
+        static_cast<void>(RemoveDirectoryTree(path_));
     }
 }
 
@@ -16,7 +19,8 @@ QString PrivateFolder::path() const {
         const QString folder =
             platform::makePrivateTemporaryFolder(QStringLiteral("pendra-setup-"));
         if (!folder.isEmpty()) {
-            path_ = platform::withTrailingSeparator(folder);
+            // In the system's spelling: the messages name the copies under this path.
+            path_ = platform::withTrailingSeparator(platform::nativePath(folder));
         }
     }
     return path_;

@@ -3,6 +3,7 @@
 #include "ui/message_sink.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -10,8 +11,7 @@ namespace pendra::setup {
 
 // A folder of this run's own below the temporary folder, readable only by the user running
 // the setup, for the copies of the component installers: nobody else can place or change a
-// program that the setup starts. Made on first use; removed at the end when it is empty (an
-// installer that still runs keeps its copies).
+// program that the setup starts. Made on first use; removed at the end with the copies in it.
 class PrivateFolder {
 public:
     PrivateFolder() = default;
@@ -24,6 +24,17 @@ public:
 
 private:
     mutable QString path_;
+};
+
+// What the run's pages found out, for the finish page to tell.
+struct RunOutcome {
+    bool uninstall = false;
+    // A message told of something the uninstall left behind.
+    bool removalFailed = false;
+    // What the uninstall leaves on purpose, each named as the finish page lists it.
+    QStringList leftBehind;
+    // The parts whose installation did not end well, named as the finish page lists them.
+    QStringList notInstalled;
 };
 
 // What every page and step of one setup run shares: where its messages go, the folder the
@@ -41,6 +52,8 @@ struct SetupContext {
     // Begins at the root and ends in "/" once a page has chosen it.
     QString installationDirectory;
     PrivateFolder installerCopies;
+    // Told by the pages, which see the context as read-only, and read by the finish page.
+    mutable RunOutcome outcome;
 };
 
 // The folder of a program file, with exactly one trailing separator.

@@ -36,6 +36,7 @@ void Wizard::leaveChoice() {
         return;
     }
     flags_ = view_.readChoice();
+    context_.outcome.uninstall = flags_.uninstall;
     if (flags_.uninstall) {
         show(Page::Uninstall, Step::Online);
     } else if (flags_.mainApplication) {
@@ -95,8 +96,11 @@ bool confirmCancel(ui::MessageSink& messages) {
                              QStringLiteral("Abbrechen?"), ui::Icon::Question);
 }
 
+// After an uninstall the data source would lead to books that are gone or kept as they are.
 void completeFinishPage(const SetupContext& context, WizardView& view) {
-    createDataSource(context.installationDirectory, context.messages);
+    if (!context.outcome.uninstall) {
+        createDataSource(context.installationDirectory, context.messages);
+    }
     view.enableNext(true);
     view.setNextCaption(QStringLiteral("Beenden"));
 }

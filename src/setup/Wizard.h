@@ -65,8 +65,8 @@ private:
 // Asks whether the setup is to be cancelled.
 bool confirmCancel(ui::MessageSink& messages);
 
-// What the finish page does when it opens, once it is painted: creates the ODBC data source,
-// then offers "Beenden".
+// What the finish page does when it opens, once it is painted: creates the ODBC data source
+// (not after an uninstall), then offers "Beenden".
 void completeFinishPage(const SetupContext& context, WizardView& view);
 
 }  // namespace pendra::setup

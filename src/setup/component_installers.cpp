@@ -1,6 +1,7 @@
 #include "setup/component_installers.h"
 
 #include "platform/paths.h"
+#include "platform/process_start.h"
 #include "platform/profile.h"
 #include "setup/RegistryKey.h"
 #include "setup/installation_folder.h"
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace pendra::setup {
 
@@ -73,6 +76,18 @@ bool copyInstallerFiles(const QString& source, const QString& folder, const QStr
                          QStringLiteral("Fehler beim Kopieren der Datei setup.lst"), messages);
 }
 
+// The installers are programs of this build: the libraries they load from beside themselves
+// are the setup's own, laid beside the copy, so that it starts with nothing on the search path.
+bool copyRuntime(const QString& tempDir, ui::MessageSink& messages) {
+    const QString own =
+        platform::withTrailingSeparator(QFileInfo(platform::runningProgramPath()).absolutePath());
+    const QStringList libraries = platform::runtimeLibraries();
+    return std::all_of(libraries.begin(), libraries.end(), [&](const QString& library) {
+        return copyWithRetry(own + library, tempDir + library,
+                             QStringLiteral("Fehler beim Kopieren der Datei ") + library, messages);
+    });
+}
+
 }  // namespace
 
 QString componentFolder(InstallerComponent component) {
@@ -114,7 +129,8 @@ int CopyComponentInstaller(InstallerComponent component, const QString& tempDir,
         return -1;
     }
     if (!copyInstallerFiles(context.sourceDirectory + folder + platform::folderSeparator(), folder,
-                            tempDir, context.messages)) {
+                            tempDir, context.messages) ||
+        !copyRuntime(tempDir, context.messages)) {
         return -1;
     }
     // A list that cannot be written leaves the installer its own default folder.

@@ -17,7 +17,8 @@ QString componentFolder(InstallerComponent component);
 QString temporaryDirectory();
 
 // Copies the component's "setup.exe", cabinet and "Setup.lst" from the medium into the
-// temporary folder and writes the installation folder into the copied "Setup.lst".
+// temporary folder, lays the setup's runtime libraries beside them (on Windows) and writes
+// the installation folder into the copied "Setup.lst".
 // 0 on success, -1 on failure; the user is told why, except when only the first try of a
 // copy failed.
 int CopyComponentInstaller(InstallerComponent component, const QString& tempDir,

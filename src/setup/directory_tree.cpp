@@ -307,19 +307,18 @@ int CreateDirectoryPath(const QString& path) {
     }
     const QString levels = QDir::fromNativeSeparators(path);
     const QString root = platform::rootOf(levels);
-    if (!root.isEmpty()) {
-        if (const int error = platform::changeWorkingFolder(root)) {
-            return error;
-        }
-    }
+    // Each level is made under its full path: the working folder, which the programs the
+    // setup starts inherit, stays where it was.
+    QString folder = platform::nativePath(root);
     for (const QString& part : platform::folderLevels(levels.mid(root.size()))) {
-        const QString folder = native(part);
+        folder = native(platform::joinPath(folder, part));
         const int made = platform::makeFolder(folder);
         if (made != 0 && made != EEXIST) {
             return made;
         }
-        if (const int error = platform::changeWorkingFolder(folder)) {
-            return error;
+        // A level that is there already must lead on as a folder, as before.
+        if (!QFileInfo(folder).isDir()) {
+            return ENOTDIR;
         }
     }
     return 0;

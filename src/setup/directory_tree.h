@@ -6,9 +6,9 @@
 
 namespace pendra::setup {
 
-// Creates every missing folder of the path, letter case aside for those that exist, and
-// leaves the working folder at the last one. 0 on success, else the error number of the
-// first failing call.
+// Creates every missing folder of the path, letter case aside for those that exist; the
+// working folder stays as it is. 0 on success, else the error number of the first failing
+// call.
 int CreateDirectoryPath(const QString& path);
 
 // Copies the tree below `source` into `target`, which is created first. Every copy is

@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <algorithm>
@@ -57,6 +58,8 @@ qint64 findHandOver(const QString& name, quint64 installerStart) {
 int RunInstaller(const RunnerParameter& parameter) {
     QProcess installer;
     installer.setProgram(parameter.program);
+    // In its own folder, whatever folder the setup was started from.
+    installer.setWorkingDirectory(QFileInfo(parameter.program).absolutePath());
     installer.setStandardOutputFile(QProcess::nullDevice());
     installer.setStandardErrorFile(QProcess::nullDevice());
     installer.start();

@@ -1,5 +1,6 @@
 // setup: the wizard that installs the accounting application and its components, or removes
 // them. With arguments it runs without a window (setup --help).
+#include "platform/console.h"
 #include "platform/paths.h"
 #include "platform/safe_files.h"
 #include "platform/sockets.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     if (argc <= 1) {
         return runWindow(argc, argv);
     }
+    pendra::platform::useStartingConsole();
     const QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("setup"));
     if (!pendra::platform::startSockets()) {

@@ -18,10 +18,10 @@ namespace {
 constexpr const char* kDataSource = "Pendra_DB";
 const QString kCaption = QStringLiteral("ODBC Installer Error");
 
+// Joined with one separator, also to a folder that ends in one.
 QString databasePath(const QString& installDir) {
-    const QChar separator = platform::folderSeparator();
-    return installDir + separator + QStringLiteral("pendra") + separator +
-           QStringLiteral("pendra.mde");
+    return platform::joinPath(installDir, QStringLiteral("pendra") + platform::folderSeparator() +
+                                              QStringLiteral("pendra.mde"));
 }
 
 // The pairs "name=value" of the attribute list.
@@ -134,6 +134,12 @@ QByteArray dataSourceAttributes(const QString& installDir) {
         QFile::encodeName(databasePath(installDir));
     text.replace('\x07', '\0');
     return text + QByteArray(2, '\0');
+}
+
+bool dataSourceRegistered(const char* installerLibrary) {
+    const platform::OdbcInstaller installer(installerLibrary);
+    return installer.isLoaded() &&
+           !installer.systemDataSourceValue(kDataSource, "Driver").isEmpty();
 }
 
 void createDataSource(const QString& installDir, ui::MessageSink& messages,

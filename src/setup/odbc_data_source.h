@@ -9,8 +9,11 @@ namespace pendra::setup {
 
 // The attribute list of the data source "Pendra_DB" for the database below the installation
 // directory: "DSN=", "Description=", "UID=" and "DBQ=" entries, each ended by a NUL, and a
-// second NUL behind the last. The directory is used as it is.
+// second NUL behind the last. The database lies below the directory, one separator between.
 QByteArray dataSourceAttributes(const QString& installDir);
+
+// Whether a system data source "Pendra_DB" is registered.
+bool dataSourceRegistered(const char* installerLibrary = nullptr);
 
 // Registers the system data source "Pendra_DB" of the accounting database below the
 // installation directory. When the installer library cannot be loaded or lacks the function,

@@ -2,11 +2,15 @@
 
 #include "common/PrivateProfile.h"
 #include "platform/paths.h"
+#include "platform/process_start.h"
 #include "setup/component_installers.h"
 #include "setup/directory_tree.h"
 #include "setup/main_installation.h"
+#include "setup/odbc_data_source.h"
 #include "setup/shortcut.h"
 #include "setup/uninstall.h"
+
+#include <QFileInfo>
 
 namespace pendra::setup {
 
@@ -31,6 +35,7 @@ struct ComponentFacts {
     const char* shortcutFile;
     const char* target;
     const char* description;
+    const char* name;  // as the finish page names it
     InstallerComponent installer;
 };
 
@@ -46,6 +51,7 @@ const ComponentFacts& factsOf(Component component) {
         "DatevTransfer.lnk",
         "Datev/Pendra_transfer.exe",
         "Datev_Transfer",
+        "DATEV-Schnittstelle",
         InstallerComponent::Datev};
     static const ComponentFacts online{
         "ONLINE-Banking Installation wird gestartet...",
@@ -58,12 +64,78 @@ const ComponentFacts& factsOf(Component component) {
         "Homebanking.lnk",
         "Online/Homebanking.exe",
         "Onlinebanking",
+        "ONLINE-Banking",
         InstallerComponent::Online};
     return component == Component::Datev ? datev : online;
 }
 
 QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
+}
+
+const QString kMainApplication = QStringLiteral("Pendra");
+const QString kSettingsEditor = QStringLiteral("Pendra_ini-Programm");
+
+// "A, B. " for a list the finish page names, behind its lead.
+QString listed(const QString& lead, const QStringList& names) {
+    return names.isEmpty() ? QString()
+                           : lead + names.join(QStringLiteral(", ")) + QStringLiteral(". ");
+}
+
+QString installationResult(const RunOutcome& outcome) {
+    if (outcome.notInstalled.isEmpty()) {
+        return QStringLiteral("Installation wurde erfolgreich abgeschlossen. ");
+    }
+    return QStringLiteral("Installation wurde nicht vollständig abgeschlossen. ") +
+           listed(QStringLiteral("Nicht installiert: "), outcome.notInstalled);
+}
+
+QString uninstallResult(const RunOutcome& outcome) {
+    const QString result = outcome.removalFailed
+                               ? QStringLiteral(
+                                     "Deinstallation wurde nicht vollständig abgeschlossen; was "
+                                     "geblieben ist, wurde gemeldet. ")
+                               : QStringLiteral("Deinstallation wurde erfolgreich abgeschlossen. ");
+    return result + listed(QStringLiteral("Erhalten bleiben: "), outcome.leftBehind);
+}
+
+// Once the component's installer has ended well: the product key and the settings file record
+// the component, and its start-menu shortcut is made.
+void recordComponent(const SetupContext& context, Component component) {
+    const ComponentFacts& facts = factsOf(component);
+    const QString folder = platform::trimmedFolder(context.installationDirectory);
+    if (!writeComponentInstalled(component)) {
+        context.messages.show(QStringLiteral("Die Installation konnte nicht in die Registrierung "
+                                             "eingetragen werden."),
+                              QStringLiteral("Fehler"), ui::Icon::Critical);
+    }
+    const QString settings = platform::joinPath(folder, QStringLiteral("Pendra.ini"));
+    replaceLink(settings);
+    common::PrivateProfile::WriteIniValue(text(facts.settingsSection), text(facts.settingsSection),
+                                          QStringLiteral("Ja"), settings);
+    const QString startMenu = GetCommonFolder(QStringLiteral("Common Start Menu"));
+    if (startMenu.isEmpty()) {
+        return;
+    }
+    const QString pendraMenu = platform::joinPath(startMenu, QStringLiteral("Pendra"));
+    if (CreateDirectoryPath(pendraMenu) == 0) {
+        CreateShortcut(platform::joinPath(folder, text(facts.target)),
+                       platform::joinPath(pendraMenu, text(facts.shortcutFile)),
+                       text(facts.description), QString(), folder,
+                       platform::joinPath(folder, QStringLiteral("Pendra.ico")), 0);
+    }
+}
+
+// The runtime libraries the installers laid beside the uninstaller, which stay with it.
+QString librariesBeside(const QString& uninstaller) {
+    const QString folder = QFileInfo(uninstaller).absolutePath();
+    QStringList found;
+    for (const QString& library : platform::runtimeLibraries()) {
+        if (platform::fileExists(platform::joinPath(folder, library))) {
+            found.append(library);
+        }
+    }
+    return found.isEmpty() ? QString() : QStringLiteral(" mit ") + found.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -101,8 +173,8 @@ std::vector<StatusLine> componentLines(Component component) {
                                        "Kompenenten fortzufahren.")}};
 }
 
-QStringList finishTexts() {
-    return {QStringLiteral("Installation wurde erfolgreich abgeschlossen. "),
+QStringList finishTexts(const RunOutcome& outcome) {
+    return {outcome.uninstall ? uninstallResult(outcome) : installationResult(outcome),
             QStringLiteral("Klicken Sie auf 'Beenden' um das Installationsprogramm zu verlassen.")};
 }
 
@@ -112,41 +184,18 @@ RunnerParameter copiedInstaller(const SetupContext& context) {
             QStringLiteral("st6unst.exe"), std::nullopt};
 }
 
-void recordComponent(const SetupContext& context, Component component) {
-    const ComponentFacts& facts = factsOf(component);
-    const QString folder = platform::trimmedFolder(context.installationDirectory);
-    if (!writeComponentInstalled(component)) {
-        context.messages.show(QStringLiteral("Die Installation konnte nicht in die Registrierung "
-                                             "eingetragen werden."),
-                              QStringLiteral("Fehler"), ui::Icon::Critical);
-    }
-    const QString settings = platform::joinPath(folder, QStringLiteral("Pendra.ini"));
-    replaceLink(settings);
-    common::PrivateProfile::WriteIniValue(text(facts.settingsSection), text(facts.settingsSection),
-                                          QStringLiteral("Ja"), settings);
-    const QString startMenu = GetCommonFolder(QStringLiteral("Common Start Menu"));
-    if (startMenu.isEmpty()) {
-        return;
-    }
-    const QString pendraMenu = platform::joinPath(startMenu, QStringLiteral("Pendra"));
-    if (CreateDirectoryPath(pendraMenu) == 0) {
-        CreateShortcut(platform::joinPath(folder, text(facts.target)),
-                       platform::joinPath(pendraMenu, text(facts.shortcutFile)),
-                       text(facts.description), QString(), folder,
-                       platform::joinPath(folder, QStringLiteral("Pendra.ico")), 0);
-    }
-}
-
 bool reportInstaller(int result, Component component, const SetupContext& context,
                      const TurnOnLine& turnOn) {
     const ComponentFacts& facts = factsOf(component);
     if (result == kInstallerEnded) {
+        recordComponent(context, component);
         turnOn(kLineInstalled);
         turnOn(kLineGoOn);
         RemoveInstallerCopies(context.installerCopies.path(), componentFolder(facts.installer));
         return false;
     }
     const QString program = copiedInstaller(context).program;
+    context.outcome.notInstalled.append(text(facts.name));
     if (result == kInstallerFailed) {
         turnOn(kLineGoOn);
         context.messages.show(text(facts.failedStart) + program + QStringLiteral(" direkt auf!"),
@@ -179,20 +228,48 @@ MainInstallationRun runMainInstallation(const SetupContext& context, const TurnO
             QStringLiteral("Das Setup für des Pendra_ini Programm konnte nicht gestartet werden"),
             QStringLiteral("Fehler"), ui::Icon::Critical);
         run.mayGoOn = true;
+        context.outcome.notInstalled.append({kMainApplication, kSettingsEditor});
         return run;
     }
+    bool copied = false;
     run.mayGoOn = installMainApplication(context.sourceDirectory, context.installationDirectory,
-                                         context.messages, turnOn);
+                                         context.messages, [&](int id) {
+                                             copied = copied || id == kLineFilesCopied;
+                                             turnOn(id);
+                                         });
+    if (!copied) {
+        context.outcome.notInstalled.append(kMainApplication);
+    }
     return run;
 }
 
 void reportSettingsEditorInstaller(int result, const SetupContext& context) {
     if (result != kInstallerEnded) {
+        context.outcome.notInstalled.append(kSettingsEditor);
         context.messages.show(QStringLiteral("Das Setup für des Pendra_ini Programm ist mit einem "
                                              "Fehler beendet worden! Rufen sie ") +
                                   copiedInstaller(context).program + QStringLiteral(" direkt auf!"),
                               QStringLiteral("Fehler"), ui::Icon::Critical);
     }
+}
+
+RemovalOutcome removeInstallation(const ChoiceFlags& flags, const SetupContext& context,
+                                  const TurnOnLine& turnOn) {
+    RemovalOutcome removal = uninstall({flags.mainApplication, flags.datev, flags.online},
+                                       context.installationDirectory, context.messages, turnOn);
+    context.outcome.removalFailed = removal.failed;
+    // The uninstaller serves every installation of a component, the data source may serve
+    // other programs: both stay, named.
+    const QString uninstaller = platform::findProgram(QStringLiteral("St6unst.exe"));
+    if (!uninstaller.isEmpty()) {
+        context.outcome.leftBehind.append(QStringLiteral("das Deinstallationsprogramm ") +
+                                          platform::nativePath(uninstaller) +
+                                          librariesBeside(uninstaller));
+    }
+    if (dataSourceRegistered()) {
+        context.outcome.leftBehind.append(QStringLiteral("die Datenquelle Pendra_DB"));
+    }
+    return removal;
 }
 
 std::unique_ptr<InstallerRun> startComponentInstaller(Component component,

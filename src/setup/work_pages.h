@@ -1,8 +1,10 @@
 #pragma once
 
 #include "setup/SetupContext.h"
+#include "setup/Wizard.h"
 #include "setup/installer_runner.h"
 #include "setup/product_key.h"
+#include "setup/uninstall.h"
 #include "setup/work_page.h"
 
 #include <QString>
@@ -26,18 +28,15 @@ std::vector<StatusLine> uninstallLines();
 // The heading and the lines of a component page; the lines appear as they are turned on.
 std::vector<StatusLine> componentLines(Component component);
 
-// The lines of the finish page.
-QStringList finishTexts();
+// The lines of the finish page: what the run did, and which parts failed or stay.
+QStringList finishTexts(const RunOutcome& outcome);
 
 // The installer copied into the run's own folder, awaiting the uninstaller it may hand over to.
 RunnerParameter copiedInstaller(const SetupContext& context);
 
-// When a component page opens: the product key and the settings file record the component,
-// and its start-menu shortcut is made, before its installer runs.
-void recordComponent(const SetupContext& context, Component component);
-
-// A component page's lines and message for its installer's outcome. Returns whether a
-// failure was reported.
+// A component page's lines and message for its installer's outcome; a component is recorded
+// only when its installer ended well, and named on the finish page otherwise. Returns whether
+// a failure was reported.
 bool reportInstaller(int result, Component component, const SetupContext& context,
                      const TurnOnLine& turnOn);
 
@@ -53,6 +52,11 @@ MainInstallationRun runMainInstallation(const SetupContext& context, const TurnO
 // The settings editor's installer has ended: a failure is told like a component's, so that a
 // failed installer is never taken for an installed one.
 void reportSettingsEditorInstaller(int result, const SetupContext& context);
+
+// The uninstall page: removes what the choice page ticked and tells the finish page how it
+// went and what stays.
+RemovalOutcome removeInstallation(const ChoiceFlags& flags, const SetupContext& context,
+                                  const TurnOnLine& turnOn);
 
 // A component page once its second has passed: starts the copied installer and turns on the
 // line that says so. An installer that cannot be started is reported at once.

@@ -30,6 +30,7 @@ int main(int argc, char* argv[]) {
     if (argc <= 1) {
         return runWindow(argc, argv);
     }
+    pendra::platform::useStartingConsole();
     const QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pendra_transfer"));
     return pendra::transfer::cli::run(

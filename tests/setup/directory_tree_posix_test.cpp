@@ -43,7 +43,8 @@ TEST(CreateDirectoryPathPosix, FindsExistingLevelsLetterCaseAside) {
     EXPECT_EQ(CreateDirectoryPath(box.path(QStringLiteral("Programme/Pendra/"))), 0);
     QDir::setCurrent(box.path());
     EXPECT_EQ(CreateDirectoryPath(box.path(QStringLiteral("PROGRAMME/pendra/Neu"))), 0);
-    EXPECT_EQ(QDir::currentPath(), box.path(QStringLiteral("Programme/Pendra/Neu")));
+    EXPECT_TRUE(QFileInfo(box.path(QStringLiteral("Programme/Pendra/Neu"))).isDir());
+    EXPECT_EQ(QDir::currentPath(), box.path());
     EXPECT_FALSE(QFileInfo::exists(box.path(QStringLiteral("PROGRAMME"))));
 }
 

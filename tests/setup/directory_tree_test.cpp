@@ -14,7 +14,7 @@ using pendra::test::Sandbox;
 
 namespace {
 
-// Restores the working folder, which CreateDirectoryPath moves.
+// Restores the working folder, should a routine move it.
 class WorkingFolder {
 public:
     ~WorkingFolder() { QDir::setCurrent(old_); }
@@ -25,12 +25,14 @@ private:
 
 }  // namespace
 
-TEST(CreateDirectoryPath, CreatesLevelByLevelAndEndsInTheLastFolder) {
+// The programs the setup starts inherit its working folder: it stays where it was.
+TEST(CreateDirectoryPath, CreatesLevelByLevelAndLeavesTheWorkingFolder) {
     const Sandbox box;
     const WorkingFolder restore;
+    const QString before = QDir::currentPath();
     EXPECT_EQ(CreateDirectoryPath(box.path(QStringLiteral("Programme/Pendra/Tabellen/"))), 0);
-    EXPECT_EQ(QDir::toNativeSeparators(QDir::currentPath()),
-              box.path(QStringLiteral("Programme/Pendra/Tabellen")));
+    EXPECT_TRUE(QFileInfo(box.path(QStringLiteral("Programme/Pendra/Tabellen"))).isDir());
+    EXPECT_EQ(QDir::currentPath(), before);
 
     box.writeFile(QStringLiteral("Datei"), "x");
     EXPECT_EQ(CreateDirectoryPath(box.path(QStringLiteral("Datei/unter"))), ENOTDIR);

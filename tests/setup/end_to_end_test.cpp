@@ -120,7 +120,12 @@ TEST(SetupEndToEnd, InstallsEverythingExportsThroughItsDataSourceAndRemovesItAll
     ASSERT_TRUE(store.queryValue(kEnvironment, QStringLiteral("Path"), &pathAfter).ok());
     EXPECT_EQ(pathAfter.type, RegType::ExpandString);
     EXPECT_EQ(searchPathEntries(pathAfter), searchPathEntries(pathBefore));
-    // The finish page registers the data source again, below the removed folder.
-    EXPECT_TRUE(machine.readFile(QStringLiteral("odbc/odbc.ini"))
-                    .contains("DBQ=" + folder.toUtf8() + "/pendra/pendra.mde\n"));
+    // The data source and the uninstaller stay, named; the finish page does not register the
+    // data source anew.
+    EXPECT_TRUE(removed.output.contains(
+        QStringLiteral("Deinstallation wurde erfolgreich abgeschlossen. Erhalten bleiben: das "
+                       "Deinstallationsprogramm ") +
+        machine.path(QStringLiteral("system/Windows/St6unst.exe")) +
+        QStringLiteral(", die Datenquelle Pendra_DB. ")))
+        << removed.output.toStdString();
 }

@@ -28,12 +28,15 @@ QString listedDataSources() {
 
 }  // namespace
 
-TEST(DataSource, AttributesAreSeparatedByNulAndTheDirectoryIsUsedAsItIs) {
+TEST(DataSource, AttributesAreSeparatedByNulAndTheDatabaseFollowsOneSeparator) {
     const char expected[] =
         "DSN=Pendra_DB\0Description=Pendra Datenbank\0UID=admin\0"
-        "DBQ=/opt/Mein Pendra//pendra/pendra.mde\0";
-    EXPECT_EQ(setup::dataSourceAttributes(QStringLiteral("/opt/Mein Pendra/")),
-              QByteArray(expected, sizeof expected));
+        "DBQ=/opt/Mein Pendra/pendra/pendra.mde\0";
+    for (const char* folder : {"/opt/Mein Pendra/", "/opt/Mein Pendra"}) {
+        EXPECT_EQ(setup::dataSourceAttributes(QString::fromUtf8(folder)),
+                  QByteArray(expected, sizeof expected))
+            << folder;
+    }
 }
 
 TEST(DataSource, AMissingOrIncompleteInstallerLibraryIsReported) {

@@ -78,12 +78,21 @@ int main(int argc, char** argv) {
     ok = saveDone(frame, Page::Datev, {{1019, {}}, {1010, {}}, {1020, {}}}, out,
                   "setup-datev.png") &&
          ok;
-    ok = saveDone(frame, Page::Uninstall, pendra::setup::uninstallLines(), out,
-                  "setup-uninstall.png") &&
-         ok;
     context.installationDirectory = QStringLiteral("/opt/Pendra/");
     frame.showPage(pendra::setup::Page::Finish);
     ok = save(frame, out, "setup-finish.png") && ok;
+    context.outcome.notInstalled = QStringList{QStringLiteral("DATEV-Schnittstelle")};
+    frame.showPage(pendra::setup::Page::Finish);
+    ok = save(frame, out, "setup-finish-failed.png") && ok;
+    // The uninstall names what stays itself.
+    context.outcome = {};
+    context.outcome.uninstall = true;
+    frame.setNextCaption(QStringLiteral("Weiter >>"));
+    ok = saveDone(frame, Page::Uninstall, pendra::setup::uninstallLines(), out,
+                  "setup-uninstall.png") &&
+         ok;
+    frame.showPage(pendra::setup::Page::Finish);
+    ok = save(frame, out, "setup-finish-uninstall.png") && ok;
     for (const QString& text : messages.texts()) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }

@@ -62,7 +62,14 @@ TEST(WizardFrame, TheFinishPageWritesTheDataSourceIntoTheSystemsOdbcIniPosix) {
     frame.showPage(Page::Finish);
     const QString systemIni = QString::fromLatin1(demo.readFile(QStringLiteral("odbc/odbc.ini")));
     EXPECT_TRUE(systemIni.contains(QStringLiteral("[Pendra_DB]")));
-    EXPECT_TRUE(systemIni.contains(QStringLiteral("/Neu//pendra/pendra.mde")))
+    EXPECT_TRUE(systemIni.contains(QStringLiteral("DBQ=") + context.installationDirectory +
+                                   QStringLiteral("pendra/pendra.mde\n")))
         << systemIni.toStdString();
     EXPECT_TRUE(messages.messages().empty());
+
+    // After an uninstall it would lead to books that are gone.
+    demo.writeFile(QStringLiteral("odbc/odbc.ini"), {});
+    context.outcome.uninstall = true;
+    frame.showPage(Page::Finish);
+    EXPECT_FALSE(demo.readFile(QStringLiteral("odbc/odbc.ini")).contains("Pendra_DB"));
 }

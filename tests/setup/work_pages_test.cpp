@@ -66,8 +66,9 @@ TEST(ComponentPage, AnInstallerThatEndsWellIsToldAndItsCopiesGo) {
     page.show();
     page.opened();
     EXPECT_EQ(shownLines(page), QStringList{QStringLiteral("id0")});
-    EXPECT_TRUE(componentInstalled(Component::Online)) << "recorded before the installer runs";
+    EXPECT_FALSE(componentInstalled(Component::Online)) << "recorded once its installer ended";
     ASSERT_TRUE(waitForNext(view));
+    EXPECT_TRUE(componentInstalled(Component::Online));
     EXPECT_EQ(shownLines(page), (QStringList{QStringLiteral("id0"), QStringLiteral("id1019"),
                                              QStringLiteral("id1010"), QStringLiteral("id1020")}));
     EXPECT_TRUE(messages.messages().empty());
@@ -97,6 +98,11 @@ TEST(ComponentPage, AnInstallerThatCannotStartIsToldExactlyOnce) {
                              "Rufen sie ") +
                   context.installerCopies.path() + QStringLiteral("setup.exe direkt auf!"));
     EXPECT_EQ(messages.messages()[0].caption, QStringLiteral("Fehler"));
+    // Neither recorded nor taken for installed on the finish page.
+    EXPECT_FALSE(componentInstalled(Component::Datev));
+    EXPECT_EQ(finishTexts(context.outcome).value(0),
+              QStringLiteral("Installation wurde nicht vollständig abgeschlossen. Nicht "
+                             "installiert: DATEV-Schnittstelle. "));
 }
 
 TEST(MainInstallationPage, ItsLinesStandGreyUntilTheirStepsAreDone) {

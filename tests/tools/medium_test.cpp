@@ -145,6 +145,7 @@ TEST(ComponentInstaller, RefusesASetupLstWithoutFolderOrWithNamesLeadingElsewher
                                                          {"DefaultDir", "/a/b\tc"},
                                                          {"Uninstaller", "../../x"},
                                                          {"Uninstaller", "sub/St6unst.exe"},
+                                                         {"UninstallerLibraries", "a.dll,../b"},
                                                          {"Cabinet", "../Onlinebanking"}};
     for (const auto& [key, value] : cases) {
         const Sandbox box;

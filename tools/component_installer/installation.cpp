@@ -190,6 +190,17 @@ void writeWindowsSettings(const QString& installDir, InstallLog& log) {
     }
 }
 
+// A library already there is left alone: it may be another installation's uninstaller's.
+void placeUninstallerLibraries(const InstallerSetup& setup) {
+    for (const QString& library : setup.uninstallerLibraries) {
+        const QString target = platform::resolvePath(platform::joinPath(windowsFolder(), library));
+        if (!QFileInfo::exists(target)) {
+            placeFile(platform::joinPath(setup.installerFolder, library),
+                      platform::SafeFolder::open(windowsFolder(), true), library, target);
+        }
+    }
+}
+
 }  // namespace
 
 InstallerSetup readSetupList(const QString& installerFolder) {
@@ -202,8 +213,13 @@ InstallerSetup readSetupList(const QString& installerFolder) {
     const QString defaultDir = setupValue(QStringLiteral("DefaultDir"), list);
     const QString stem = setupValue(QStringLiteral("Cabinet"), list);
     setup.uninstaller = setupValue(QStringLiteral("Uninstaller"), list);
+    setup.uninstallerLibraries = setupValue(QStringLiteral("UninstallerLibraries"), list)
+                                     .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    setup.installerFolder = installerFolder;
     if (!isPlainFolder(defaultDir) || !isPlainFileName(stem) ||
-        (!setup.uninstaller.isEmpty() && !isPlainFileName(setup.uninstaller))) {
+        (!setup.uninstaller.isEmpty() && !isPlainFileName(setup.uninstaller)) ||
+        !std::all_of(setup.uninstallerLibraries.begin(), setup.uninstallerLibraries.end(),
+                     isPlainFileName)) {
         throw Failure(QStringLiteral("In %1 fehlen der Installationsordner (DefaultDir) oder das "
                                      "Archiv, oder ein Name führt aus seinem Ordner heraus.")
                           .arg(list));
@@ -233,6 +249,7 @@ QString install(const InstallerSetup& setup) {
             const QString target = installedUninstaller(setup);
             placeFile(file.unpackedAs, platform::SafeFolder::open(windowsFolder(), true),
                       QFileInfo(target).fileName(), target);
+            placeUninstallerLibraries(setup);
         } else {
             installFile(file, setup.defaultDir, log);
         }

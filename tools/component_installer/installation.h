@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace pendra::tools {
 
@@ -9,6 +10,10 @@ struct InstallerSetup {
     QString defaultDir;   // the installation folder, absolute, without trailing "/"
     QString cabinet;      // the cabinet beside the installer
     QString uninstaller;  // the cabinet's file that goes into the Windows folder, unlogged
+    // The libraries beside the installer that go beside the uninstaller where missing there,
+    // unlogged: the uninstaller needs them wherever it is started from.
+    QStringList uninstallerLibraries;
+    QString installerFolder;
     bool windowsPendraIni = false;  // whether the Windows folder's Pendra.ini gets its keys
 };
 

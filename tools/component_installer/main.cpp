@@ -3,7 +3,8 @@
 //
 // Started without arguments, it reads [Setup] of the "Setup.lst" beside it: "DefaultDir" (the
 // installation folder), "Cabinet" (the stem of the cabinet "<stem>.CAB" beside it),
-// "Uninstaller" (the cabinet's file that goes into the Windows folder) and
+// "Uninstaller" (the cabinet's file that goes into the Windows folder), "UninstallerLibraries"
+// (the libraries beside the installer, separated by ",", that go beside it where missing) and
 // "WindowsPendraIni" ("Ja": write the missing keys of the Windows folder's Pendra.ini). What it
 // creates is logged in the installation folder for the uninstaller "St6unst.exe".
 //

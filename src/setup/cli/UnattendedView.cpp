@@ -68,7 +68,6 @@ void UnattendedView::mainInstallation() {
 void UnattendedView::component(Component component) {
     const std::vector<StatusLine> lines = componentLines(component);
     print(lines.front().text);
-    recordComponent(context_, component);
     const TurnOnLine turnOn = printing(lines);
     std::unique_ptr<InstallerRun> run = startComponentInstaller(component, context_, turnOn);
     if (run->started()) {
@@ -79,9 +78,7 @@ void UnattendedView::component(Component component) {
 }
 
 void UnattendedView::removal() {
-    const RemovalOutcome outcome =
-        uninstall({flags_.mainApplication, flags_.datev, flags_.online},
-                  context_.installationDirectory, context_.messages, printing(uninstallLines()));
+    const RemovalOutcome outcome = removeInstallation(flags_, context_, printing(uninstallLines()));
     removalFailed_ = outcome.failed;
     uninstallers_.insert(uninstallers_.end(), outcome.uninstallers.begin(),
                          outcome.uninstallers.end());
@@ -89,7 +86,7 @@ void UnattendedView::removal() {
 }
 
 void UnattendedView::finishPage() {
-    for (const QString& text : finishTexts()) {
+    for (const QString& text : finishTexts(context_.outcome)) {
         print(text);
     }
     completeFinishPage(context_, *this);

@@ -12,7 +12,7 @@ FinishPage::FinishPage(const SetupContext& context, WizardView& view, QWidget* p
       view_(view) {
     ui_->setupUi(this);
     // The texts come from the logic, which also prints them on a run without a window.
-    const QStringList texts = finishTexts();
+    const QStringList texts = finishTexts(context.outcome);
     ui_->completed->setText(texts.value(0));
     ui_->closeHint->setText(texts.value(1));
 }

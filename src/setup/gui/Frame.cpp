@@ -15,7 +15,7 @@ namespace pendra::setup {
 
 namespace {
 
-QString sidePicture(Page page) {
+QString sidePicture(Page page, bool uninstall) {
     switch (page) {
         case Page::Choice:
             return QStringLiteral(":/setup/side-choice.png");
@@ -23,10 +23,15 @@ QString sidePicture(Page page) {
             return QStringLiteral(":/setup/side-datev.png");
         case Page::Online:
             return QStringLiteral(":/setup/side-online.png");
+        case Page::Uninstall:
+            return QStringLiteral(":/setup/side-removal.png");
+        case Page::Finish:
+            if (uninstall) {
+                return QStringLiteral(":/setup/side-removal.png");
+            }
+            break;
         case Page::Folder:
         case Page::MainInstallation:
-        case Page::Uninstall:
-        case Page::Finish:
             break;
     }
     return QStringLiteral(":/setup/side-work.png");
@@ -63,7 +68,7 @@ ChoiceFlags Frame::readChoice() {
 // The new page is shown before the old one goes, so the placeholder never shows through.
 void Frame::showPage(Page page) {
     enableNext(false);
-    ui_->id1007->setPixmap(QPixmap(sidePicture(page)));
+    ui_->id1007->setPixmap(QPixmap(sidePicture(page, context_.outcome.uninstall)));
     std::unique_ptr<WizardPage> next = createPage(page);
     place(*next);
     page_ = std::move(next);

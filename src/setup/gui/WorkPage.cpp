@@ -105,7 +105,6 @@ ComponentPage::ComponentPage(Component component, const SetupContext& context, W
 
 void ComponentPage::opened() {
     startAfterDelay([this] { startInstaller(); });
-    recordComponent(context_, component_);
 }
 
 void ComponentPage::startInstaller() {
@@ -135,8 +134,7 @@ UninstallPage::UninstallPage(const ChoiceFlags& flags, const SetupContext& conte
       view_(view) {}
 
 void UninstallPage::opened() {
-    uninstall({flags_.mainApplication, flags_.datev, flags_.online}, context_.installationDirectory,
-              context_.messages, turnOnLine());
+    removeInstallation(flags_, context_, turnOnLine());
     view_.enableNext(true);
 }
 

@@ -145,10 +145,8 @@ QImage sideOnline() {
     return image;
 }
 
-QImage sideWork() {
-    QImage image = canvas(226, 283);
-    QPainter painter(&image);
-    sideBackground(painter, image);
+// The folder the work pages show, open for an installation.
+void drawFolder(QPainter& painter) {
     QPainterPath folder;
     folder.moveTo(36, 80);
     folder.lineTo(86, 80);
@@ -162,7 +160,27 @@ QImage sideWork() {
     painter.drawPath(folder);
     painter.setBrush(kLight);
     painter.drawRect(QRectF(36, 108, 154, 72));
+}
+
+QImage sideWork() {
+    QImage image = canvas(226, 283);
+    QPainter painter(&image);
+    sideBackground(painter, image);
+    drawFolder(painter);
     drawCaption(painter, QStringLiteral("Installation"));
+    return image;
+}
+
+// The same folder, crossed out: the uninstall's pages.
+QImage sideRemoval() {
+    QImage image = canvas(226, 283);
+    QPainter painter(&image);
+    sideBackground(painter, image);
+    drawFolder(painter);
+    painter.setPen(QPen(QColor(0xb0, 0x20, 0x20), 10, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(78, 112), QPointF(148, 176));
+    painter.drawLine(QPointF(148, 112), QPointF(78, 176));
+    drawCaption(painter, QStringLiteral("Deinstallation"));
     return image;
 }
 
@@ -207,6 +225,7 @@ int main(int argc, char** argv) {
         {"side-datev.png", sideDatev()},
         {"side-online.png", sideOnline()},
         {"side-work.png", sideWork()},
+        {"side-removal.png", sideRemoval()},
         {"marker-absent.png", marker(false)},
         {"marker-present.png", marker(true)},
         {"icon.png", icon()},
