@@ -215,11 +215,16 @@ void keepOpenFilesFromChildren() {
 
 TrustedStart startTrustedDetached(const QString& program, const QStringList& arguments,
                                   qint64* processId) {
-    if (!isTrustedProgram(program)) {
+    // A bare name is judged where the program search finds it, as on the other platforms.
+    const QString path = findProgram(program);
+    if (path.isEmpty()) {
+        return TrustedStart::Failed;
+    }
+    if (!isTrustedProgram(path)) {
         return TrustedStart::Untrusted;
     }
-    return startDetached(program, arguments, processId) ? TrustedStart::Started
-                                                        : TrustedStart::Failed;
+    return startDetached(path, arguments, processId) ? TrustedStart::Started
+                                                     : TrustedStart::Failed;
 }
 
 }  // namespace pendra::platform
