@@ -223,8 +223,7 @@ TrustedStart startTrustedDetached(const QString& program, const QStringList& arg
     if (!isTrustedProgram(path)) {
         return TrustedStart::Untrusted;
     }
-    return startDetached(path, arguments, processId) ? TrustedStart::Started
-                                                     : TrustedStart::Failed;
+    return startDetached(path, arguments, processId) ? TrustedStart::Started : TrustedStart::Failed;
 }
 
 }  // namespace pendra::platform

@@ -9,6 +9,9 @@ namespace pendra::platform {
 // that succeeded. Only Windows needs this; elsewhere sockets are always usable.
 [[nodiscard]] bool startSockets();
 
+// Whether the system lists a process's sockets (openSockets()), so that they can be cut off.
+bool listsSockets();
+
 // The sockets this process has open, so that the ones a library call opened can be told
 // from those before it. Empty where the system does not list them (Windows): there only the
 // database drivers' own time limits apply.

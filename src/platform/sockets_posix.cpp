@@ -30,6 +30,10 @@ bool startSockets() {
     return true;
 }
 
+bool listsSockets() {
+    return true;
+}
+
 std::vector<std::intptr_t> openSockets() {
     std::vector<std::intptr_t> sockets;
     const std::unique_ptr<DIR, CloseDirectory> directory(opendir("/proc/self/fd"));

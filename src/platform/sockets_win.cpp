@@ -12,6 +12,10 @@ bool startSockets() {
 }
 
 // The drivers' sockets are theirs alone here; their own login and query time limits apply.
+bool listsSockets() {
+    return false;
+}
+
 std::vector<std::intptr_t> openSockets() {
     return {};
 }

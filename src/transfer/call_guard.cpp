@@ -20,8 +20,12 @@ std::int64_t ticksOf(std::chrono::seconds duration) {
 
 }  // namespace
 
-CallGuard::CallGuard(std::chrono::seconds limit)
-    : limit_(limit), before_(platform::openSockets()), thread_([this] { watch(); }) {}
+// Where the system lists no sockets there is nothing to cut off and nothing to watch.
+CallGuard::CallGuard(std::chrono::seconds limit) : limit_(limit), before_(platform::openSockets()) {
+    if (platform::listsSockets()) {
+        thread_ = std::thread([this] { watch(); });
+    }
+}
 
 CallGuard::~CallGuard() {
     stopWatching();
