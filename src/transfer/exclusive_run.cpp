@@ -7,10 +7,9 @@
 #include "transfer/DBConnect.h"
 #include "transfer/database_lock.h"
 #include "transfer/handover_record.h"
+#include "transfer/settings_lookup.h"
 #include "transfer/shared_connection.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QStringList>
 
 namespace pendra::transfer {
@@ -23,13 +22,6 @@ QString configuredTempFolder() {
     constexpr int kBufferSize = 255;
     return platform::getPrivateProfileString(QStringLiteral("tmp_Path"), QStringLiteral("tmp"),
                                              QString(), kBufferSize, QStringLiteral("Pendra.ini"));
-}
-
-// One name for the folder however Pendra.ini spells it: letter case, links, "..".
-QString canonicalFolder(const QString& folder) {
-    const QFileInfo info(platform::resolvePath(folder));
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
 // Another workstation's run ended after marking records but before handing their file to

@@ -1,9 +1,8 @@
 #include "transfer/handover_record.h"
 
 #include "transfer/database_lock.h"
+#include "transfer/settings_lookup.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QSysInfo>
 
 #include <vector>
@@ -29,11 +28,7 @@ QString text(const Cell& cell) {
 }  // namespace
 
 FileKey keyOf(const QString& tmp, const QString& baseName) {
-    const QFileInfo folder(tmp);
-    const QString canonical = folder.canonicalFilePath();
-    return {QSysInfo::machineHostName(),
-            canonical.isEmpty() ? QDir::cleanPath(folder.absoluteFilePath()) : canonical,
-            baseName + QStringLiteral(".txt")};
+    return {QSysInfo::machineHostName(), canonicalFolder(tmp), baseName + QStringLiteral(".txt")};
 }
 
 void createTable(odbc::Connection& connection) {

@@ -3,11 +3,20 @@
 #include "common/PrivateProfile.h"
 #include "platform/paths.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace pendra::transfer {
 
 QString readWindowsPendraIni(CommandRun& run, const QString& section, const QString& key) {
     QString file = QStringLiteral("Pendra.ini");
     return common::PrivateProfile::ReadIniValue(run.messages(), section, key, file);
+}
+
+QString canonicalFolder(const QString& folder) {
+    const QFileInfo info(platform::resolvePath(folder));
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
 QString damoIniFile(const QString& datevFolder) {

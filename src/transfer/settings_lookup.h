@@ -20,6 +20,9 @@ inline QString applicationPath(CommandRun& run) {
     return readWindowsPendraIni(run, QStringLiteral("Pendra_Path"), QStringLiteral("Pendra"));
 }
 
+// One name for a folder however Pendra.ini spells it: letter case, links, "..".
+QString canonicalFolder(const QString& folder);
+
 // DATEV's settings file in the DATEV folder.
 QString damoIniFile(const QString& datevFolder);
 
