@@ -229,6 +229,21 @@ bool handOverLeftover(CommandRun& run, const QString& tmp, const QString& baseNa
     return !run.stopped();
 }
 
+// The markers in `tmp` whose files start with `prefix`, in order of their names. Filtered here
+// rather than by a name filter: Qt matches those with a regular expression, which leaves state
+// per thread, and the Windows build's runtime frees that state wrongly when the window's
+// command thread ends, so the program crashed or hung at its end.
+QStringList markersIn(const QString& tmp, const QString& prefix) {
+    QStringList markers;
+    for (const QString& name : QDir(tmp).entryList(QDir::Files, QDir::Name)) {
+        if (name.startsWith(prefix, Qt::CaseInsensitive) &&
+            name.endsWith(kSuffix, Qt::CaseInsensitive)) {
+            markers.append(name);
+        }
+    }
+    return markers;
+}
+
 }  // namespace
 
 void handOverLeftovers(CommandRun& run, const QString& tmp, const QString& prefix) {
@@ -237,9 +252,7 @@ void handOverLeftovers(CommandRun& run, const QString& tmp, const QString& prefi
         handover_record::createTable(*connection);
     }
     forgetFilesWithoutMarker(tmp, prefix);
-    const QStringList markers =
-        QDir(tmp).entryList({prefix + u'*' + kSuffix}, QDir::Files, QDir::Name);
-    for (const QString& name : markers) {
+    for (const QString& name : markersIn(tmp, prefix)) {
         const QString baseName = name.chopped(kSuffix.size());
         if (!handOverLeftover(run, tmp, baseName, readMarker(platform::joinPath(tmp, name)))) {
             return;
