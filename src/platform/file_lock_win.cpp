@@ -30,7 +30,8 @@ FolderLock::FolderLock(const QString& folder) {
     if (!mutex.isValid()) {
         return;
     }
-    const DWORD waited = WaitForSingleObject(mutex.pointer(), INFINITE);
+    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(kLockLimit);
+    const DWORD waited = WaitForSingleObject(mutex.pointer(), static_cast<DWORD>(limit.count()));
     // An abandoned mutex is ours as well: its holder ended without releasing it.
     if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
         handle_ = std::move(mutex);

@@ -2,7 +2,9 @@
 #include "platform/run_lock.h"
 #include "support/sandbox.h"
 
+#include <future>
 #include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -28,5 +30,21 @@ TEST(RunLockWindows, ASecondHolderIsToldAndTheLockIsFreeAgainWhenTheFirstEnds) {
     onFile.reset();
     EXPECT_TRUE(RunLock(QStringLiteral("pendra_transfer:C:\\Temp\\a")).isHeld());
     EXPECT_TRUE(FileRunLock(file).isHeld());
+    EXPECT_TRUE(FolderLock(box.path()).isLocked());
+}
+
+TEST(RunLockWindows, AFolderLockHeldElsewhereEndsTheWaitAfterItsLimit) {
+    const Sandbox box;
+    std::promise<void> taken;
+    std::promise<void> done;
+    std::thread holder([&] {
+        const FolderLock held(box.path());
+        taken.set_value();
+        done.get_future().wait();
+    });
+    taken.get_future().wait();
+    EXPECT_FALSE(FolderLock(box.path()).isLocked());
+    done.set_value();
+    holder.join();
     EXPECT_TRUE(FolderLock(box.path()).isLocked());
 }
