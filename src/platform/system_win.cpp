@@ -2,6 +2,8 @@
 
 #include "platform/system_handle.h"
 
+#include <QCryptographicHash>
+
 namespace pendra::platform {
 
 std::vector<char> userSidOf(HANDLE process) {
@@ -20,6 +22,12 @@ std::vector<char> userSidOf(HANDLE process) {
     const PSID sid = reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid;
     const char* bytes = static_cast<const char*>(sid);
     return {bytes, bytes + GetLengthSid(sid)};
+}
+
+std::wstring kernelObjectName(const QString& prefix, const QString& text) {
+    const QByteArray digest =
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return (prefix + QLatin1String(digest)).toStdWString();
 }
 
 }  // namespace pendra::platform

@@ -5,7 +5,10 @@
 // windows.h first: the others build on its types.
 #include <windows.h>
 
+#include <QString>
+
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -29,5 +32,9 @@ using OpenKey = std::unique_ptr<std::remove_pointer_t<HKEY>, Releaser<&RegCloseK
 // The security id of the user the process runs as, its bytes a SID; empty when it cannot be
 // read.
 std::vector<char> userSidOf(HANDLE process);
+
+// The name of a kernel object of the session (a mutex): the prefix and a digest of the text,
+// so that any text, however long and with whatever backslashes, makes a valid name.
+std::wstring kernelObjectName(const QString& prefix, const QString& text);
 
 }  // namespace pendra::platform
