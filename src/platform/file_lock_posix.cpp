@@ -19,7 +19,7 @@ FolderLock::FolderLock(const QString& folder) {
     // Any user who may read the folder may lock it, so the wait has an end: past it the
     // writer fails instead of waiting for ever for a lock someone keeps on purpose.
     const auto giveUp = std::chrono::steady_clock::now() + kLockLimit;
-    while (::flock(static_cast<int>(opened.get()), LOCK_EX | LOCK_NB) != 0) {
+    while (::flock(opened.descriptor(), LOCK_EX | LOCK_NB) != 0) {
         if ((errno != EWOULDBLOCK && errno != EINTR) ||
             std::chrono::steady_clock::now() >= giveUp) {
             return;

@@ -1,10 +1,9 @@
 #include "platform/file_lock.h"
 
-#include <QCryptographicHash>
+#include "platform/system_win.h"
+
 #include <QDir>
 #include <QFileInfo>
-
-#include <windows.h>
 
 namespace pendra::platform {
 
@@ -17,9 +16,7 @@ std::wstring mutexName(const QString& folder) {
         QDir::cleanPath(
             QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).absoluteFilePath())
             .toLower();
-    const QByteArray digest =
-        QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return (QStringLiteral("pendra-folder-lock-") + QLatin1String(digest)).toStdWString();
+    return kernelObjectName(QStringLiteral("pendra-folder-lock-"), path);
 }
 
 }  // namespace

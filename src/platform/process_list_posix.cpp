@@ -1,20 +1,15 @@
 #include "platform/process_list.h"
 
+#include "platform/system_posix.h"
+
 #include <QFile>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <memory>
 
 namespace pendra::platform {
 
 namespace {
-
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 bool isProcessId(const char* name) {
     if (*name == '\0') {
@@ -71,7 +66,7 @@ quint64 processStartTime(qint64 id) {
 
 std::vector<RunningProcess> runningProcesses(std::size_t limit) {
     std::vector<RunningProcess> processes;
-    const std::unique_ptr<DIR, DirCloser> proc(::opendir("/proc"));
+    const OpenDirectory proc(::opendir("/proc"));
     if (!proc) {
         return processes;
     }

@@ -1,10 +1,9 @@
 #include "platform/process_list.h"
 
 #include "platform/system_handle.h"
+#include "platform/system_win.h"
 
 #include <QHash>
-
-#include <windows.h>
 
 #include <tlhelp32.h>
 #include <limits>
@@ -20,21 +19,11 @@ constexpr uint kNoUser = std::numeric_limits<uint>::max();
 // A digest of the security id of the user a process token belongs to: never kUnknownOwner
 // nor kNoUser, so that neither matches a user.
 uint ownerOfToken(HANDLE process) {
-    HANDLE rawToken = nullptr;
-    if (OpenProcessToken(process, TOKEN_QUERY, &rawToken) == 0) {
+    const std::vector<char> sid = userSidOf(process);
+    if (sid.empty()) {
         return kUnknownOwner;
     }
-    const SystemHandle token = SystemHandle::adopt(rawToken);
-    DWORD size = 0;
-    GetTokenInformation(token.pointer(), TokenUser, nullptr, 0, &size);
-    std::vector<char> buffer(size);
-    if (size == 0 ||
-        GetTokenInformation(token.pointer(), TokenUser, buffer.data(), size, &size) == 0) {
-        return kUnknownOwner;
-    }
-    const PSID sid = reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid;
-    const QByteArray bytes(static_cast<const char*>(sid),
-                           static_cast<qsizetype>(GetLengthSid(sid)));
+    const QByteArray bytes(sid.data(), static_cast<qsizetype>(sid.size()));
     const uint digest = static_cast<uint>(qHash(bytes, 0));
     return digest == kUnknownOwner || digest == kNoUser ? 1 : digest;
 }

@@ -3,7 +3,7 @@
 #include "platform/paths.h"
 #include "platform/safe_files.h"
 #include "platform/system_folders.h"
-#include "platform/unique_fd.h"
+#include "platform/system_handle.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -87,8 +87,8 @@ qint64 startFromFile(int program, const QString& path, const QStringList& argume
     if (::pipe2(ids.data(), O_CLOEXEC) != 0) {
         return 0;
     }
-    const UniqueFd reading(ids[0]);
-    const UniqueFd writing(ids[1]);
+    const SystemHandle reading(ids[0]);
+    const SystemHandle writing(ids[1]);
     const pid_t child = ::fork();
     if (child == 0) {
         runDetached(program, ids[1], argv.data());
@@ -109,14 +109,14 @@ TrustedStart startTrustedDetached(const QString& program, const QStringList& arg
     if (path.isEmpty()) {
         return TrustedStart::Failed;
     }
-    const UniqueFd file(
+    const SystemHandle file(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
-    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !isTrustedFile(info) ||
+    if (!file.isValid() || ::fstat(file.descriptor(), &info) != 0 || !isTrustedFile(info) ||
         !levelOthersMayChange(QFileInfo(path).absolutePath()).isEmpty()) {
         return TrustedStart::Untrusted;
     }
-    const qint64 id = startFromFile(file.get(), path, arguments);
+    const qint64 id = startFromFile(file.descriptor(), path, arguments);
     if (processId != nullptr) {
         *processId = id;
     }

@@ -3,47 +3,21 @@
 #include "platform/paths.h"
 #include "platform/system_folders.h"
 #include "platform/system_handle.h"
+#include "platform/system_win.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <windows.h>
 
 #include <aclapi.h>
 #include <sddl.h>
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace pendra::platform {
 
 namespace {
-
-struct LocalFreer {
-    void operator()(void* memory) const { LocalFree(memory); }
-};
-using LocalMemory = std::unique_ptr<void, LocalFreer>;
-
-// The security id of the user this program runs as; empty when it cannot be read.
-std::vector<char> currentUserSid() {
-    HANDLE rawToken = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &rawToken) == 0) {
-        return {};
-    }
-    const SystemHandle token = SystemHandle::adopt(rawToken);
-    DWORD size = 0;
-    GetTokenInformation(token.pointer(), TokenUser, nullptr, 0, &size);
-    std::vector<char> buffer(size);
-    if (size == 0 ||
-        GetTokenInformation(token.pointer(), TokenUser, buffer.data(), size, &size) == 0) {
-        return {};
-    }
-    const PSID sid = reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid;
-    const char* bytes = static_cast<const char*>(sid);
-    return {bytes, bytes + GetLengthSid(sid)};
-}
 
 // The system, the administrators, the installer service that owns the system's own programs,
 // and the user running this program.
@@ -143,7 +117,7 @@ bool isTrustedProgram(const QString& path) {
         return false;
     }
     const LocalMemory kept(descriptor);
-    const std::vector<char> me = currentUserSid();
+    const std::vector<char> me = userSidOf(GetCurrentProcess());
     // No access list at all lets everybody change the file.
     return owner != nullptr && isTrustedUser(owner, me) && dacl != nullptr &&
            !othersMayChange(dacl, me);
@@ -172,8 +146,8 @@ bool startDetached(const QString& program, const QStringList& arguments, qint64*
                        DETACHED_PROCESS, nullptr, folder.c_str(), &startup, &started) == 0) {
         return false;
     }
-    CloseHandle(started.hThread);
-    CloseHandle(started.hProcess);
+    const SystemHandle thread = SystemHandle::adopt(started.hThread);
+    const SystemHandle process = SystemHandle::adopt(started.hProcess);
     if (processId != nullptr) {
         *processId = started.dwProcessId;
     }

@@ -16,7 +16,7 @@ ProcessEnd waitForProcessEnd(qint64 id, const std::optional<std::chrono::millise
     if (!process.isValid()) {
         return errno == ESRCH ? ProcessEnd::Ended : ProcessEnd::NotOpened;
     }
-    pollfd entry{static_cast<int>(process.get()), POLLIN, 0};
+    pollfd entry{process.descriptor(), POLLIN, 0};
     const int timeout = limit ? static_cast<int>(limit->count()) : -1;
     int ready = 0;
     do {

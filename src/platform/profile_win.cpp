@@ -3,14 +3,13 @@
 #include "platform/codepage.h"
 #include "platform/profile_names.h"
 #include "platform/system_folders.h"
+#include "platform/system_handle.h"
+#include "platform/system_win.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
-#include <windows.h>
-#include <memory>
-#include <type_traits>
 #include <vector>
 
 namespace pendra::platform {
@@ -28,11 +27,6 @@ QByteArray profileFile(const QString& fileName) {
     return toAnsi(QDir::toNativeSeparators(fileName));
 }
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
-
 // The system's profile functions do not serialise writers in different processes: under Wine,
 // two processes writing 500 keys each into one file at once kept 20 of them. A named mutex per
 // file, held around each write, does.
@@ -47,16 +41,16 @@ public:
             "pendra-profile-" + QCryptographicHash::hash(QDir::cleanPath(path).toLower().toUtf8(),
                                                          QCryptographicHash::Sha1)
                                     .toHex();
-        mutex_.reset(CreateMutexA(nullptr, FALSE, name.constData()));
-        if (mutex_) {
-            const DWORD waited = WaitForSingleObject(mutex_.get(), INFINITE);
+        mutex_ = SystemHandle::adopt(CreateMutexA(nullptr, FALSE, name.constData()));
+        if (mutex_.isValid()) {
+            const DWORD waited = WaitForSingleObject(mutex_.pointer(), INFINITE);
             // An abandoned mutex is ours as well: its holder ended without releasing it.
             locked_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
         }
     }
     ~ProfileWriteLock() {
         if (locked_) {
-            ReleaseMutex(mutex_.get());
+            ReleaseMutex(mutex_.pointer());
         }
     }
     ProfileWriteLock(const ProfileWriteLock&) = delete;
@@ -65,7 +59,7 @@ public:
     bool isLocked() const { return locked_; }
 
 private:
-    UniqueHandle mutex_;
+    SystemHandle mutex_;
     bool locked_ = false;
 };
 

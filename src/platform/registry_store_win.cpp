@@ -2,21 +2,14 @@
 
 #include "platform/codepage.h"
 #include "platform/system_error_text.h"
+#include "platform/system_win.h"
 
-#include <windows.h>
-#include <memory>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 namespace pendra::platform {
 
 namespace {
-
-struct KeyCloser {
-    void operator()(HKEY key) const { RegCloseKey(key); }
-};
-using OpenKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
 // The store's keys lie below HKEY_LOCAL_MACHINE, or below the key its name gives there: the
 // machine's registry is named "HKEY_LOCAL_MACHINE", any other name is a key of its own in which
@@ -128,6 +121,56 @@ RegResult readValue(HKEY key, const QString& keyName, const QString& name, RegVa
     return code == ERROR_FILE_NOT_FOUND ? missingValue(name) : systemFailure(code, keyName, false);
 }
 
+// The value of that number in the open key.
+LONG readValueAt(HKEY key, DWORD index, const KeySizes& sizes, std::vector<RegNamedValue>* values) {
+    std::vector<char> name(sizes.longestValueName + 1);
+    DWORD nameSize = static_cast<DWORD>(name.size());
+    QByteArray data(static_cast<qsizetype>(sizes.longestValue), '\0');
+    DWORD dataSize = sizes.longestValue;
+    DWORD type = 0;
+    const LONG code = RegEnumValueA(key, index, name.data(), &nameSize, nullptr, &type,
+                                    reinterpret_cast<BYTE*>(data.data()), &dataSize);
+    if (code == ERROR_SUCCESS) {
+        data.resize(static_cast<qsizetype>(dataSize));
+        values->push_back({fromAnsi(QByteArray(name.data(), static_cast<qsizetype>(nameSize))),
+                           {typeOf(type), data}});
+    }
+    return code;
+}
+
+// The name of the subkey of that number in the open key.
+LONG readSubkeyAt(HKEY key, DWORD index, const KeySizes& sizes, QStringList* names) {
+    std::vector<char> name(sizes.longestSubkey + 1);
+    DWORD nameSize = static_cast<DWORD>(name.size());
+    const LONG code =
+        RegEnumKeyExA(key, index, name.data(), &nameSize, nullptr, nullptr, nullptr, nullptr);
+    if (code == ERROR_SUCCESS) {
+        names->append(fromAnsi(QByteArray(name.data(), static_cast<qsizetype>(nameSize))));
+    }
+    return code;
+}
+
+// Opens the key and reads its entries of one kind, as many as `count` says, into `list`; the
+// first failure ends the listing.
+template <typename List>
+RegResult listEntries(const RegistryAccess& access, REGSAM rights, DWORD KeySizes::*count,
+                      LONG (*readAt)(HKEY, DWORD, const KeySizes&, List*), List* list) {
+    OpenKey opened;
+    const RegResult result = access.open(rights, &opened, false);
+    if (!result.ok()) {
+        return result;
+    }
+    KeySizes sizes;
+    LONG code = sizesOf(opened.get(), &sizes);
+    if (code == ERROR_SUCCESS) {
+        list->clear();
+    }
+    for (DWORD i = 0; code == ERROR_SUCCESS && i < sizes.*count; ++i) {
+        code = readAt(opened.get(), i, sizes, list);
+    }
+    return code == ERROR_SUCCESS ? RegResult{} : systemFailure(code, access.key(), false);
+}
+
 }  // namespace
 
 RegistryStore RegistryStore::system() {
@@ -147,58 +190,13 @@ RegResult RegistryStore::queryValue(const QString& key, const QString& name,
 }
 
 RegResult RegistryStore::values(const QString& key, std::vector<RegNamedValue>* values) const {
-    OpenKey opened;
-    const RegResult result = RegistryAccess(file_, key).open(KEY_QUERY_VALUE, &opened, false);
-    if (!result.ok()) {
-        return result;
-    }
-    KeySizes sizes;
-    LONG code = sizesOf(opened.get(), &sizes);
-    if (code != ERROR_SUCCESS) {
-        return systemFailure(code, key, false);
-    }
-    values->clear();
-    for (DWORD i = 0; i < sizes.values; ++i) {
-        std::vector<char> name(sizes.longestValueName + 1);
-        DWORD nameSize = static_cast<DWORD>(name.size());
-        QByteArray data(static_cast<qsizetype>(sizes.longestValue), '\0');
-        DWORD dataSize = sizes.longestValue;
-        DWORD type = 0;
-        code = RegEnumValueA(opened.get(), i, name.data(), &nameSize, nullptr, &type,
-                             reinterpret_cast<BYTE*>(data.data()), &dataSize);
-        if (code != ERROR_SUCCESS) {
-            return systemFailure(code, key, false);
-        }
-        data.resize(static_cast<qsizetype>(dataSize));
-        values->push_back({fromAnsi(QByteArray(name.data(), static_cast<qsizetype>(nameSize))),
-                           {typeOf(type), data}});
-    }
-    return {};
+    return listEntries(RegistryAccess(file_, key), KEY_QUERY_VALUE, &KeySizes::values, &readValueAt,
+                       values);
 }
 
 RegResult RegistryStore::subkeys(const QString& key, QStringList* names) const {
-    OpenKey opened;
-    const RegResult result = RegistryAccess(file_, key).open(KEY_READ, &opened, false);
-    if (!result.ok()) {
-        return result;
-    }
-    KeySizes sizes;
-    LONG code = sizesOf(opened.get(), &sizes);
-    if (code != ERROR_SUCCESS) {
-        return systemFailure(code, key, false);
-    }
-    names->clear();
-    for (DWORD i = 0; i < sizes.subkeys; ++i) {
-        std::vector<char> name(sizes.longestSubkey + 1);
-        DWORD nameSize = static_cast<DWORD>(name.size());
-        code = RegEnumKeyExA(opened.get(), i, name.data(), &nameSize, nullptr, nullptr, nullptr,
-                             nullptr);
-        if (code != ERROR_SUCCESS) {
-            return systemFailure(code, key, false);
-        }
-        names->append(fromAnsi(QByteArray(name.data(), static_cast<qsizetype>(nameSize))));
-    }
-    return {};
+    return listEntries(RegistryAccess(file_, key), KEY_READ, &KeySizes::subkeys, &readSubkeyAt,
+                       names);
 }
 
 RegResult RegistryStore::createKey(const QString& key) {

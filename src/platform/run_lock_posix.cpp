@@ -44,8 +44,7 @@ RunLock::RunLock(const QString& name) {
     }
     socklen_t length = 0;
     const sockaddr_un address = abstractAddress(name, &length);
-    if (::bind(static_cast<int>(socket.get()), reinterpret_cast<const sockaddr*>(&address),
-               length) != 0) {
+    if (::bind(socket.descriptor(), reinterpret_cast<const sockaddr*>(&address), length) != 0) {
         heldElsewhere_ = errno == EADDRINUSE;
         if (!heldElsewhere_) {
             error_ = lastSystemError();
@@ -65,7 +64,7 @@ FileRunLock::FileRunLock(const QString& path) {
     struct flock range {};
     range.l_type = F_WRLCK;
     range.l_whence = SEEK_SET;
-    if (::fcntl(static_cast<int>(file.get()), F_OFD_SETLK, &range) != 0) {
+    if (::fcntl(file.descriptor(), F_OFD_SETLK, &range) != 0) {
         heldElsewhere_ = errno == EAGAIN || errno == EACCES;
         if (!heldElsewhere_) {
             error_ = lastSystemError();

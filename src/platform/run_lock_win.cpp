@@ -1,23 +1,13 @@
 #include "platform/run_lock.h"
 
 #include "platform/system_error_text.h"
+#include "platform/system_win.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-
-#include <windows.h>
 
 namespace pendra::platform {
 
 namespace {
-
-// The mutex's name is hashed so that any text, however long and with whatever backslashes,
-// makes a valid name.
-std::wstring mutexName(const QString& name) {
-    const QByteArray digest =
-        QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return (QStringLiteral("pendra-run-lock-") + QLatin1String(digest)).toStdWString();
-}
 
 QString lastSystemError() {
     return germanSystemError(qt_error_string(static_cast<int>(GetLastError())));
@@ -28,7 +18,8 @@ QString lastSystemError() {
 // The mutex is never waited for: its existence is the lock, and it exists as long as a
 // process keeps a handle of it open.
 RunLock::RunLock(const QString& name) {
-    SystemHandle mutex = SystemHandle::adopt(CreateMutexW(nullptr, FALSE, mutexName(name).c_str()));
+    SystemHandle mutex = SystemHandle::adopt(CreateMutexW(
+        nullptr, FALSE, kernelObjectName(QStringLiteral("pendra-run-lock-"), name).c_str()));
     if (!mutex.isValid()) {
         error_ = lastSystemError();
         return;

@@ -2,7 +2,21 @@
 
 #include <QRandomGenerator>
 
+#include <array>
+
 namespace pendra::platform {
+
+std::optional<QByteArray> SafeFile::readAll() {
+    QByteArray all;
+    std::array<char, 65536> buffer{};
+    for (;;) {
+        const std::int64_t got = read(buffer.data(), buffer.size());
+        if (got <= 0) {
+            return got == 0 ? std::optional(all) : std::nullopt;
+        }
+        all.append(buffer.data(), static_cast<qsizetype>(got));
+    }
+}
 
 int SafeFolder::replaceFile(const QString& name, const QByteArray& contents,
                             int permissions) const {

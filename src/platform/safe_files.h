@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/system_handle.h"
+
 #include <cstdint>
-#include <memory>
 #include <optional>
+#include <utility>
 
 namespace pendra::platform {
 
@@ -33,12 +35,9 @@ struct EntryStatus {
 // A regular file opened without following a link.
 class SafeFile {
 public:
-    SafeFile();
-    ~SafeFile();
-    SafeFile(SafeFile&& other) noexcept;
-    SafeFile& operator=(SafeFile&& other) noexcept;
-    SafeFile(const SafeFile&) = delete;
-    SafeFile& operator=(const SafeFile&) = delete;
+    SafeFile() = default;
+    // Made by the platform layer: an open file, or the error number that prevented it.
+    SafeFile(SystemHandle handle, int error) : handle_(std::move(handle)), error_(error) {}
 
     // Opens an existing file for reading; a link in the last level is not opened.
     static SafeFile openForReading(const QString& path);
@@ -46,7 +45,7 @@ public:
     // last level is not opened.
     static SafeFile openForAppending(const QString& path, bool mustBeNew, int permissions);
 
-    bool isOpen() const;
+    bool isOpen() const { return handle_.isValid(); }
     int error() const { return error_; }
     EntryStatus status() const;
     // Bytes read, 0 at the end, -1 on failure (then error() says why).
@@ -59,30 +58,26 @@ public:
     // Permission bits where the platform has them; elsewhere only "writable by its owner".
     [[nodiscard]] int setPermissions(int permissions);
 
-    // Made by the platform layer: an open file, or the error number that prevented it.
-    struct Handle;
-    SafeFile(std::unique_ptr<Handle> handle, int error);
-
 private:
-    std::unique_ptr<Handle> handle_;
+    SystemHandle handle_;
     int error_ = 0;
 };
 
 // An open folder, held while entries below it are worked on.
 class SafeFolder {
 public:
-    SafeFolder();
-    ~SafeFolder();
-    SafeFolder(SafeFolder&& other) noexcept;
-    SafeFolder& operator=(SafeFolder&& other) noexcept;
-    SafeFolder(const SafeFolder&) = delete;
-    SafeFolder& operator=(const SafeFolder&) = delete;
+    SafeFolder() = default;
+    // Made by the platform layer: an open folder, or the error number that prevented it. The
+    // path is where the system resolved the folder to, for a platform that reaches the entries
+    // by their path; empty where they are reached from the handle itself.
+    SafeFolder(SystemHandle handle, int error, QString path = {})
+        : handle_(std::move(handle)), path_(std::move(path)), error_(error) {}
 
     // Opens the folder of that path. Links on the way are the caller's choice and followed;
     // with `lastMayBeLink` false a link in the last level is not.
     static SafeFolder open(const QString& path, bool lastMayBeLink);
 
-    bool isOpen() const;
+    bool isOpen() const { return handle_.isValid(); }
     int error() const { return error_; }
     EntryStatus status() const;
 
@@ -115,12 +110,9 @@ public:
     QByteArray linkTarget(const QString& name) const;
     [[nodiscard]] int makeLink(const QString& name, const QByteArray& target) const;
 
-    // Made by the platform layer: an open folder, or the error number that prevented it.
-    struct Handle;
-    SafeFolder(std::unique_ptr<Handle> handle, int error);
-
 private:
-    std::unique_ptr<Handle> handle_;
+    SystemHandle handle_;
+    QString path_;
     int error_ = 0;
 };
 

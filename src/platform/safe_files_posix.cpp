@@ -1,10 +1,11 @@
 #include "platform/safe_files.h"
 
+#include "platform/system_posix.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,22 +18,6 @@
 
 namespace pendra::platform {
 
-struct SafeFile::Handle {
-    explicit Handle(int descriptor) : fd(descriptor) {}
-    ~Handle() { ::close(fd); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    int fd;
-};
-
-struct SafeFolder::Handle {
-    explicit Handle(int descriptor) : fd(descriptor) {}
-    ~Handle() { ::close(fd); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    int fd;
-};
-
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
@@ -44,10 +29,8 @@ QByteArray native(const QString& path) {
 // Takes the descriptor an opening call returned, or its errno when it failed.
 template <typename Result>
 Result adopt(int fd) {
-    if (fd < 0) {
-        return Result(nullptr, errno);
-    }
-    return Result(std::make_unique<typename Result::Handle>(fd), 0);
+    const int error = fd < 0 ? errno : 0;
+    return Result(SystemHandle(fd), error);
 }
 
 // A folder that may be passed through but not read is still opened (O_PATH), so that what lies
@@ -89,27 +72,11 @@ EntryStatus statusOf(int returned, const struct stat& info) {
     return status;
 }
 
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-using DirPtr = std::unique_ptr<DIR, DirCloser>;
-
 bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 }  // namespace
-
-SafeFile::SafeFile() = default;
-SafeFile::SafeFile(std::unique_ptr<Handle> handle, int error)
-    : handle_(std::move(handle)), error_(error) {}
-SafeFile::~SafeFile() = default;
-SafeFile::SafeFile(SafeFile&& other) noexcept = default;
-SafeFile& SafeFile::operator=(SafeFile&& other) noexcept = default;
-
-bool SafeFile::isOpen() const {
-    return handle_ != nullptr;
-}
 
 SafeFile SafeFile::openForReading(const QString& path) {
     return adopt<SafeFile>(::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -124,12 +91,12 @@ SafeFile SafeFile::openForAppending(const QString& path, bool mustBeNew, int per
 
 EntryStatus SafeFile::status() const {
     struct stat info {};
-    return statusOf(::fstat(handle_->fd, &info), info);
+    return statusOf(::fstat(handle_.descriptor(), &info), info);
 }
 
 std::int64_t SafeFile::read(char* buffer, std::int64_t size) {
     for (;;) {
-        const ssize_t got = ::read(handle_->fd, buffer, static_cast<size_t>(size));
+        const ssize_t got = ::read(handle_.descriptor(), buffer, static_cast<size_t>(size));
         if (got >= 0) {
             return got;
         }
@@ -140,23 +107,11 @@ std::int64_t SafeFile::read(char* buffer, std::int64_t size) {
     }
 }
 
-std::optional<QByteArray> SafeFile::readAll() {
-    QByteArray all;
-    std::array<char, 65536> buffer{};
-    for (;;) {
-        const std::int64_t got = read(buffer.data(), buffer.size());
-        if (got <= 0) {
-            return got == 0 ? std::optional(all) : std::nullopt;
-        }
-        all.append(buffer.data(), static_cast<qsizetype>(got));
-    }
-}
-
 int SafeFile::writeAll(const QByteArray& data) {
     const char* next = data.constData();
     qsizetype left = data.size();
     while (left > 0) {
-        const ssize_t written = ::write(handle_->fd, next, static_cast<size_t>(left));
+        const ssize_t written = ::write(handle_.descriptor(), next, static_cast<size_t>(left));
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
@@ -170,56 +125,46 @@ int SafeFile::writeAll(const QByteArray& data) {
 }
 
 int SafeFile::sync() {
-    return resultOf(::fsync(handle_->fd));
+    return resultOf(::fsync(handle_.descriptor()));
 }
 
 int SafeFile::setPermissions(int permissions) {
-    return resultOf(::fchmod(handle_->fd, static_cast<mode_t>(permissions)));
+    return resultOf(::fchmod(handle_.descriptor(), static_cast<mode_t>(permissions)));
 }
-
-SafeFolder::SafeFolder() = default;
-SafeFolder::SafeFolder(std::unique_ptr<Handle> handle, int error)
-    : handle_(std::move(handle)), error_(error) {}
-SafeFolder::~SafeFolder() = default;
-SafeFolder::SafeFolder(SafeFolder&& other) noexcept = default;
-SafeFolder& SafeFolder::operator=(SafeFolder&& other) noexcept = default;
 
 SafeFolder SafeFolder::open(const QString& path, bool lastMayBeLink) {
     const int flags = kFolderFlags | (lastMayBeLink ? 0 : O_NOFOLLOW);
     return adopt<SafeFolder>(openFolderAt(AT_FDCWD, path, flags));
 }
 
-bool SafeFolder::isOpen() const {
-    return handle_ != nullptr;
-}
-
 EntryStatus SafeFolder::status() const {
     struct stat info {};
-    return statusOf(::fstat(handle_->fd, &info), info);
+    return statusOf(::fstat(handle_.descriptor(), &info), info);
 }
 
 SafeFolder SafeFolder::duplicate() const {
-    return adopt<SafeFolder>(::fcntl(handle_->fd, F_DUPFD_CLOEXEC, 0));
+    return adopt<SafeFolder>(::fcntl(handle_.descriptor(), F_DUPFD_CLOEXEC, 0));
 }
 
 SafeFolder SafeFolder::folder(const QString& name) const {
-    return adopt<SafeFolder>(openFolderAt(handle_->fd, name, kFolderFlags | O_NOFOLLOW));
+    return adopt<SafeFolder>(openFolderAt(handle_.descriptor(), name, kFolderFlags | O_NOFOLLOW));
 }
 
 EntryStatus SafeFolder::status(const QString& name) const {
     struct stat info {};
-    return statusOf(::fstatat(handle_->fd, native(name).constData(), &info, AT_SYMLINK_NOFOLLOW),
-                    info);
+    return statusOf(
+        ::fstatat(handle_.descriptor(), native(name).constData(), &info, AT_SYMLINK_NOFOLLOW),
+        info);
 }
 
 int SafeFolder::entries(QStringList& names) const {
     // Opened only to pass through: reading it is what was refused.
-    if ((::fcntl(handle_->fd, F_GETFL) & O_PATH) != 0) {
+    if ((::fcntl(handle_.descriptor(), F_GETFL) & O_PATH) != 0) {
         return EACCES;
     }
     // The listing gets a descriptor of its own: closedir() closes it.
-    const int copy = ::dup(handle_->fd);
-    DirPtr dir(copy < 0 ? nullptr : ::fdopendir(copy));
+    const int copy = ::dup(handle_.descriptor());
+    OpenDirectory dir(copy < 0 ? nullptr : ::fdopendir(copy));
     if (!dir) {
         const int error = errno;
         if (copy >= 0) {
@@ -242,37 +187,37 @@ int SafeFolder::entries(QStringList& names) const {
 }
 
 SafeFile SafeFolder::openForReading(const QString& name) const {
-    return adopt<SafeFile>(
-        ::openat(handle_->fd, native(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    return adopt<SafeFile>(::openat(handle_.descriptor(), native(name).constData(),
+                                    O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 SafeFile SafeFolder::createFile(const QString& name, int permissions) const {
-    return adopt<SafeFile>(::openat(handle_->fd, native(name).constData(),
+    return adopt<SafeFile>(::openat(handle_.descriptor(), native(name).constData(),
                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                     static_cast<mode_t>(permissions)));
 }
 
 int SafeFolder::makeFolder(const QString& name) const {
-    return resultOf(::mkdirat(handle_->fd, native(name).constData(), 0777));
+    return resultOf(::mkdirat(handle_.descriptor(), native(name).constData(), 0777));
 }
 
 int SafeFolder::removeFile(const QString& name) const {
-    return resultOf(::unlinkat(handle_->fd, native(name).constData(), 0));
+    return resultOf(::unlinkat(handle_.descriptor(), native(name).constData(), 0));
 }
 
 int SafeFolder::removeFolder(const QString& name) const {
-    return resultOf(::unlinkat(handle_->fd, native(name).constData(), AT_REMOVEDIR));
+    return resultOf(::unlinkat(handle_.descriptor(), native(name).constData(), AT_REMOVEDIR));
 }
 
 int SafeFolder::rename(const QString& from, const QString& to) const {
-    return resultOf(
-        ::renameat(handle_->fd, native(from).constData(), handle_->fd, native(to).constData()));
+    return resultOf(::renameat(handle_.descriptor(), native(from).constData(), handle_.descriptor(),
+                               native(to).constData()));
 }
 
 QByteArray SafeFolder::linkTarget(const QString& name) const {
     std::array<char, PATH_MAX> target{};
     const ssize_t length =
-        ::readlinkat(handle_->fd, native(name).constData(), target.data(), target.size());
+        ::readlinkat(handle_.descriptor(), native(name).constData(), target.data(), target.size());
     if (length < 0 || static_cast<size_t>(length) == target.size()) {
         return {};
     }
@@ -280,7 +225,8 @@ QByteArray SafeFolder::linkTarget(const QString& name) const {
 }
 
 int SafeFolder::makeLink(const QString& name, const QByteArray& target) const {
-    return resultOf(::symlinkat(target.constData(), handle_->fd, native(name).constData()));
+    return resultOf(
+        ::symlinkat(target.constData(), handle_.descriptor(), native(name).constData()));
 }
 
 EntryStatus entryStatus(const QString& path) {

@@ -1,11 +1,10 @@
 #include "platform/safe_files.h"
 
+#include "platform/system_win.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
-
-// windows.h first: the others build on its types.
-#include <windows.h>
 
 #include <aclapi.h>
 #include <sddl.h>
@@ -30,15 +29,6 @@
 namespace pendra::platform {
 
 namespace {
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const {
-        if (handle != INVALID_HANDLE_VALUE && handle != nullptr) {
-            CloseHandle(handle);
-        }
-    }
-};
-using HandlePtr = std::unique_ptr<void, HandleCloser>;
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr int kReadOnlyPermissions = 0444;
@@ -103,29 +93,13 @@ bool isPlainName(const QString& name) {
            name != QLatin1String(".") && !name.contains(QLatin1Char(':'));
 }
 
-HandlePtr openEntry(const std::wstring& path, DWORD access, DWORD creation, DWORD flags) {
-    HANDLE handle = CreateFileW(path.c_str(), access, kShareAll, nullptr, creation,
-                                flags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    return HandlePtr(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+SystemHandle openEntry(const std::wstring& path, DWORD access, DWORD creation, DWORD flags) {
+    return SystemHandle::adopt(CreateFileW(path.c_str(), access, kShareAll, nullptr, creation,
+                                           flags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
 bool isReparsePoint(DWORD attributes) {
     return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
-PSID tokenUser(std::vector<char>& buffer) {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-        return nullptr;
-    }
-    const HandlePtr owned(token);
-    DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    buffer.resize(size);
-    if (size == 0 || !GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
-        return nullptr;
-    }
-    return reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
 }
 
 bool isWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) {
@@ -142,11 +116,10 @@ bool hasTrustedOwner(HANDLE handle) {
                         nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
         return false;
     }
-    const std::unique_ptr<void, decltype(&LocalFree)> ownedDescriptor(descriptor, &LocalFree);
-    std::vector<char> userBuffer;
-    const PSID user = tokenUser(userBuffer);
+    const LocalMemory ownedDescriptor(descriptor);
+    std::vector<char> user = userSidOf(GetCurrentProcess());
     return isWellKnown(owner, WinBuiltinAdministratorsSid) ||
-           isWellKnown(owner, WinLocalSystemSid) || (user != nullptr && EqualSid(owner, user));
+           isWellKnown(owner, WinLocalSystemSid) || (!user.empty() && EqualSid(owner, user.data()));
 }
 
 EntryStatus statusOfHandle(HANDLE handle) {
@@ -193,9 +166,9 @@ EntryStatus statusOfPath(const std::wstring& path) {
         link.kind = EntryKind::Link;
         return link;
     }
-    const HandlePtr handle = openEntry(path, FILE_READ_ATTRIBUTES | READ_CONTROL, OPEN_EXISTING,
-                                       FILE_FLAG_BACKUP_SEMANTICS);
-    return handle ? statusOfHandle(handle.get()) : missing(lastError());
+    const SystemHandle handle = openEntry(path, FILE_READ_ATTRIBUTES | READ_CONTROL, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS);
+    return handle.isValid() ? statusOfHandle(handle.pointer()) : missing(lastError());
 }
 
 // A link to a folder is removed as a folder, any other link or file as a file; the link
@@ -245,12 +218,12 @@ QByteArray nameIn(const std::vector<char>& buffer, std::size_t pathStart, WORD o
 }
 
 QByteArray linkTargetOf(const std::wstring& path) {
-    const HandlePtr handle =
+    const SystemHandle handle =
         openEntry(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     std::vector<char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
     DWORD size = 0;
-    if (!handle ||
-        !DeviceIoControl(handle.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
+    if (!handle.isValid() ||
+        !DeviceIoControl(handle.pointer(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
                          static_cast<DWORD>(buffer.size()), &size, nullptr) ||
         size < sizeof(LinkReparseData)) {
         return {};
@@ -283,57 +256,40 @@ QString finalPathOf(HANDLE handle, const QString& fallback) {
     return QString::fromWCharArray(buffer.data(), static_cast<qsizetype>(length));
 }
 
-struct FindCloser {
-    void operator()(HANDLE handle) const { FindClose(handle); }
-};
-
 // Who may use the private folder: the user running the program, the administrators and the
 // system, nobody else; not inherited from the temporary folder.
 QString privateFolderSddl() {
-    std::vector<char> userBuffer;
-    const PSID user = tokenUser(userBuffer);
+    std::vector<char> user = userSidOf(GetCurrentProcess());
     LPWSTR sidText = nullptr;
-    if (user == nullptr || !ConvertSidToStringSidW(user, &sidText)) {
+    if (user.empty() || !ConvertSidToStringSidW(user.data(), &sidText)) {
         return {};
     }
+    const LocalMemory ownedText(sidText);
     const QString sid = QString::fromWCharArray(sidText);
-    LocalFree(sidText);
     return QStringLiteral("D:P(A;OICI;FA;;;%1)(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)").arg(sid);
 }
 
-}  // namespace
+// The path of an entry of the folder.
+std::wstring child(const QString& folder, const QString& name) {
+    return wide(folder + QLatin1Char('\\') + name);
+}
 
-struct SafeFile::Handle {
-    HandlePtr handle;
-};
-
-struct SafeFolder::Handle {
-    HandlePtr handle;
-    QString path;
-
-    std::wstring child(const QString& name) const { return wide(path + QLatin1Char('\\') + name); }
-};
-
-namespace {
-
-SafeFile fileFrom(HandlePtr handle) {
-    if (!handle) {
-        return SafeFile(nullptr, lastError());
-    }
-    return SafeFile(std::make_unique<SafeFile::Handle>(SafeFile::Handle{std::move(handle)}), 0);
+SafeFile fileFrom(SystemHandle handle) {
+    const int error = handle.isValid() ? 0 : lastError();
+    return SafeFile(std::move(handle), error);
 }
 
 // A regular file only: a handle to a reparse point or a folder is given up.
-SafeFile regularFileFrom(HandlePtr handle, const std::wstring& path) {
-    if (!handle) {
-        return SafeFile(nullptr, lastError());
+SafeFile regularFileFrom(SystemHandle handle, const std::wstring& path) {
+    if (!handle.isValid()) {
+        return fileFrom(std::move(handle));
     }
-    const EntryStatus status = statusOfHandle(handle.get());
+    const EntryStatus status = statusOfHandle(handle.pointer());
     if (status.kind == EntryKind::Link || isLinkAt(path)) {
-        return SafeFile(nullptr, ELOOP);
+        return SafeFile({}, ELOOP);
     }
     if (status.kind == EntryKind::Folder) {
-        return SafeFile(nullptr, EISDIR);
+        return SafeFile({}, EISDIR);
     }
     return fileFrom(std::move(handle));
 }
@@ -341,34 +297,22 @@ SafeFile regularFileFrom(HandlePtr handle, const std::wstring& path) {
 constexpr DWORD kReadAccess = GENERIC_READ | FILE_READ_ATTRIBUTES | READ_CONTROL;
 constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL;
 
-SafeFolder folderFrom(HandlePtr handle, const QString& path, bool mayBeLink) {
-    if (!handle) {
-        return SafeFolder(nullptr, lastError());
+SafeFolder folderFrom(SystemHandle handle, const QString& path, bool mayBeLink) {
+    if (!handle.isValid()) {
+        return SafeFolder({}, lastError());
     }
-    const EntryStatus status = statusOfHandle(handle.get());
+    const EntryStatus status = statusOfHandle(handle.pointer());
     if ((status.kind == EntryKind::Link || isLinkAt(wide(path))) && !mayBeLink) {
-        return SafeFolder(nullptr, ELOOP);
+        return SafeFolder({}, ELOOP);
     }
     if (status.kind != EntryKind::Folder && status.kind != EntryKind::Link) {
-        return SafeFolder(nullptr, status.kind == EntryKind::Missing ? status.error : ENOTDIR);
+        return SafeFolder({}, status.kind == EntryKind::Missing ? status.error : ENOTDIR);
     }
-    const QString finalPath = finalPathOf(handle.get(), path);
-    return SafeFolder(
-        std::make_unique<SafeFolder::Handle>(SafeFolder::Handle{std::move(handle), finalPath}), 0);
+    QString finalPath = finalPathOf(handle.pointer(), path);
+    return SafeFolder(std::move(handle), 0, std::move(finalPath));
 }
 
 }  // namespace
-
-SafeFile::SafeFile() = default;
-SafeFile::SafeFile(std::unique_ptr<Handle> handle, int error)
-    : handle_(std::move(handle)), error_(error) {}
-SafeFile::~SafeFile() = default;
-SafeFile::SafeFile(SafeFile&& other) noexcept = default;
-SafeFile& SafeFile::operator=(SafeFile&& other) noexcept = default;
-
-bool SafeFile::isOpen() const {
-    return handle_ != nullptr;
-}
 
 SafeFile SafeFile::openForReading(const QString& path) {
     return regularFileFrom(openEntry(wide(path), kReadAccess, OPEN_EXISTING, 0), wide(path));
@@ -379,7 +323,7 @@ SafeFile SafeFile::openForAppending(const QString& path, bool mustBeNew, int per
         (permissions & kOwnerWrite) != 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
     const std::wstring name = wide(path);
     if (isLinkAt(name)) {
-        return SafeFile(nullptr, ELOOP);
+        return SafeFile({}, ELOOP);
     }
     return regularFileFrom(
         openEntry(name, FILE_APPEND_DATA | SYNCHRONIZE | FILE_READ_ATTRIBUTES | READ_CONTROL,
@@ -388,28 +332,16 @@ SafeFile SafeFile::openForAppending(const QString& path, bool mustBeNew, int per
 }
 
 EntryStatus SafeFile::status() const {
-    return statusOfHandle(handle_->handle.get());
+    return statusOfHandle(handle_.pointer());
 }
 
 std::int64_t SafeFile::read(char* buffer, std::int64_t size) {
     DWORD got = 0;
-    if (!ReadFile(handle_->handle.get(), buffer, static_cast<DWORD>(size), &got, nullptr)) {
+    if (!ReadFile(handle_.pointer(), buffer, static_cast<DWORD>(size), &got, nullptr)) {
         error_ = lastError();
         return -1;
     }
     return got;
-}
-
-std::optional<QByteArray> SafeFile::readAll() {
-    QByteArray all;
-    std::array<char, 65536> buffer{};
-    for (;;) {
-        const std::int64_t got = read(buffer.data(), buffer.size());
-        if (got <= 0) {
-            return got == 0 ? std::optional(all) : std::nullopt;
-        }
-        all.append(buffer.data(), static_cast<qsizetype>(got));
-    }
 }
 
 int SafeFile::writeAll(const QByteArray& data) {
@@ -417,7 +349,7 @@ int SafeFile::writeAll(const QByteArray& data) {
     qsizetype left = data.size();
     while (left > 0) {
         DWORD written = 0;
-        if (!WriteFile(handle_->handle.get(), next, static_cast<DWORD>(left), &written, nullptr)) {
+        if (!WriteFile(handle_.pointer(), next, static_cast<DWORD>(left), &written, nullptr)) {
             return lastError();
         }
         next += written;
@@ -427,7 +359,7 @@ int SafeFile::writeAll(const QByteArray& data) {
 }
 
 int SafeFile::sync() {
-    return resultOf(FlushFileBuffers(handle_->handle.get()));
+    return resultOf(FlushFileBuffers(handle_.pointer()));
 }
 
 // Windows has no permission bits: a file without "writable by its owner" is read-only.
@@ -436,69 +368,57 @@ int SafeFile::setPermissions(int permissions) {
     info.FileAttributes =
         (permissions & kOwnerWrite) != 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
     return resultOf(
-        SetFileInformationByHandle(handle_->handle.get(), FileBasicInfo, &info, sizeof(info)));
+        SetFileInformationByHandle(handle_.pointer(), FileBasicInfo, &info, sizeof(info)));
 }
-
-SafeFolder::SafeFolder() = default;
-SafeFolder::SafeFolder(std::unique_ptr<Handle> handle, int error)
-    : handle_(std::move(handle)), error_(error) {}
-SafeFolder::~SafeFolder() = default;
-SafeFolder::SafeFolder(SafeFolder&& other) noexcept = default;
-SafeFolder& SafeFolder::operator=(SafeFolder&& other) noexcept = default;
 
 SafeFolder SafeFolder::open(const QString& path, bool lastMayBeLink) {
     // A link that may be followed is opened as what it points to.
     const DWORD flags =
         FILE_FLAG_BACKUP_SEMANTICS | (lastMayBeLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-    HANDLE handle = CreateFileW(wide(path).c_str(), kFolderAccess, kShareAll, nullptr,
-                                OPEN_EXISTING, flags, nullptr);
-    return folderFrom(HandlePtr(handle == INVALID_HANDLE_VALUE ? nullptr : handle), path,
-                      lastMayBeLink);
-}
-
-bool SafeFolder::isOpen() const {
-    return handle_ != nullptr;
+    return folderFrom(SystemHandle::adopt(CreateFileW(wide(path).c_str(), kFolderAccess, kShareAll,
+                                                      nullptr, OPEN_EXISTING, flags, nullptr)),
+                      path, lastMayBeLink);
 }
 
 EntryStatus SafeFolder::status() const {
-    return statusOfHandle(handle_->handle.get());
+    return statusOfHandle(handle_.pointer());
 }
 
 SafeFolder SafeFolder::duplicate() const {
     HANDLE copy = nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), handle_->handle.get(), GetCurrentProcess(), &copy, 0,
+    if (!DuplicateHandle(GetCurrentProcess(), handle_.pointer(), GetCurrentProcess(), &copy, 0,
                          FALSE, DUPLICATE_SAME_ACCESS)) {
-        return SafeFolder(nullptr, lastError());
+        return SafeFolder({}, lastError());
     }
-    return SafeFolder(std::make_unique<Handle>(Handle{HandlePtr(copy), handle_->path}), 0);
+    return SafeFolder(SystemHandle::adopt(copy), 0, path_);
 }
 
 SafeFolder SafeFolder::folder(const QString& name) const {
     if (!isPlainName(name)) {
-        return SafeFolder(nullptr, EINVAL);
+        return SafeFolder({}, EINVAL);
     }
-    if (isLinkAt(handle_->child(name))) {
-        return SafeFolder(nullptr, ELOOP);
+    if (isLinkAt(child(path_, name))) {
+        return SafeFolder({}, ELOOP);
     }
     return folderFrom(
-        openEntry(handle_->child(name), kFolderAccess, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS),
-        handle_->path + QLatin1Char('\\') + name, false);
+        openEntry(child(path_, name), kFolderAccess, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS),
+        path_ + QLatin1Char('\\') + name, false);
 }
 
 EntryStatus SafeFolder::status(const QString& name) const {
     if (!isPlainName(name)) {
         return missing(EINVAL);
     }
-    return statusOfPath(handle_->child(name));
+    return statusOfPath(child(path_, name));
 }
 
 int SafeFolder::entries(QStringList& names) const {
     WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(wide(handle_->path + QStringLiteral("\\*")).c_str(), &found);
+    HANDLE search = FindFirstFileW(wide(path_ + QStringLiteral("\\*")).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         return lastError();
     }
-    const std::unique_ptr<void, FindCloser> owned(search);
+    const FindHandle owned(search);
     names.clear();
     do {
         const QString name = QString::fromWCharArray(found.cFileName);
@@ -511,52 +431,52 @@ int SafeFolder::entries(QStringList& names) const {
 
 SafeFile SafeFolder::openForReading(const QString& name) const {
     if (!isPlainName(name)) {
-        return SafeFile(nullptr, EINVAL);
+        return SafeFile({}, EINVAL);
     }
-    const std::wstring path = handle_->child(name);
+    const std::wstring path = child(path_, name);
     return regularFileFrom(openEntry(path, kReadAccess, OPEN_EXISTING, 0), path);
 }
 
 // CREATE_NEW fails for any existing entry, a link included: nothing is written through one.
 SafeFile SafeFolder::createFile(const QString& name, int permissions) const {
     if (!isPlainName(name)) {
-        return SafeFile(nullptr, EINVAL);
+        return SafeFile({}, EINVAL);
     }
     static_cast<void>(permissions);  // the file stays writable until setPermissions()
-    return fileFrom(openEntry(handle_->child(name), GENERIC_READ | GENERIC_WRITE | READ_CONTROL,
+    return fileFrom(openEntry(child(path_, name), GENERIC_READ | GENERIC_WRITE | READ_CONTROL,
                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL));
 }
 
 int SafeFolder::makeFolder(const QString& name) const {
-    return isPlainName(name) ? resultOf(CreateDirectoryW(handle_->child(name).c_str(), nullptr))
+    return isPlainName(name) ? resultOf(CreateDirectoryW(child(path_, name).c_str(), nullptr))
                              : EINVAL;
 }
 
 int SafeFolder::removeFile(const QString& name) const {
-    return isPlainName(name) ? removeFileAt(handle_->child(name)) : EINVAL;
+    return isPlainName(name) ? removeFileAt(child(path_, name)) : EINVAL;
 }
 
 int SafeFolder::removeFolder(const QString& name) const {
-    return isPlainName(name) ? removeFolderAt(handle_->child(name)) : EINVAL;
+    return isPlainName(name) ? removeFolderAt(child(path_, name)) : EINVAL;
 }
 
 int SafeFolder::rename(const QString& from, const QString& to) const {
     if (!isPlainName(from) || !isPlainName(to)) {
         return EINVAL;
     }
-    return resultOf(MoveFileExW(handle_->child(from).c_str(), handle_->child(to).c_str(),
+    return resultOf(MoveFileExW(child(path_, from).c_str(), child(path_, to).c_str(),
                                 MOVEFILE_REPLACE_EXISTING));
 }
 
 QByteArray SafeFolder::linkTarget(const QString& name) const {
-    return isPlainName(name) ? linkTargetOf(handle_->child(name)) : QByteArray();
+    return isPlainName(name) ? linkTargetOf(child(path_, name)) : QByteArray();
 }
 
 int SafeFolder::makeLink(const QString& name, const QByteArray& target) const {
     if (!isPlainName(name)) {
         return EINVAL;
     }
-    const std::wstring link = handle_->child(name);
+    const std::wstring link = child(path_, name);
     const std::wstring pointsTo = wide(QString::fromUtf8(target));
     return resultOf(CreateSymbolicLinkW(link.c_str(), pointsTo.c_str(),
                                         SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0);
@@ -612,7 +532,7 @@ QString makePrivateTemporaryFolder(const QString& prefix) {
                             sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
         return {};
     }
-    const std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
+    const LocalMemory owned(descriptor);
     SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
     for (int attempt = 0; attempt < kRandomNameAttempts; ++attempt) {
         const QString path = QDir::tempPath() + QLatin1Char('/') + prefix +

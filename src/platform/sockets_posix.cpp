@@ -1,22 +1,18 @@
 #include "platform/sockets.h"
 
-#include <dirent.h>
+#include "platform/system_posix.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace pendra::platform {
 
 namespace {
-
-struct CloseDirectory {
-    void operator()(DIR* directory) const noexcept { closedir(directory); }
-};
 
 bool isSocket(int directoryFd, const char* name) {
     std::array<char, 64> target{};
@@ -36,7 +32,7 @@ bool listsSockets() {
 
 std::vector<std::intptr_t> openSockets() {
     std::vector<std::intptr_t> sockets;
-    const std::unique_ptr<DIR, CloseDirectory> directory(opendir("/proc/self/fd"));
+    const OpenDirectory directory(opendir("/proc/self/fd"));
     if (!directory) {
         return sockets;
     }

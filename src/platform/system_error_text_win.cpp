@@ -1,6 +1,7 @@
 #include "platform/system_error_text.h"
 
-#include <windows.h>
+#include "platform/system_win.h"
+
 #include <array>
 #include <utility>
 
@@ -42,9 +43,8 @@ QString systemText(DWORD error) {
     if (buffer == nullptr) {
         return {};
     }
-    const QString text = QString::fromWCharArray(buffer, static_cast<qsizetype>(length)).trimmed();
-    LocalFree(buffer);
-    return text;
+    const LocalMemory owned(buffer);
+    return QString::fromWCharArray(buffer, static_cast<qsizetype>(length)).trimmed();
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ public:
     SystemHandle& operator=(const SystemHandle&) = delete;
 
     std::intptr_t get() const { return value_; }
+    // As a file descriptor, or as a Windows HANDLE.
+    int descriptor() const { return static_cast<int>(value_); }
     void* pointer() const { return reinterpret_cast<void*>(value_); }
     bool isValid() const { return value_ != kInvalid; }
 

@@ -25,7 +25,7 @@ namespace {
 constexpr int kOwnerWrite = 0200;
 
 // Forward slashes, as Qt's file functions give them; the root keeps its separator.
-QString withoutTrailingSeparators(const QString& path) {
+QString trimmedFolderWithSlashes(const QString& path) {
     return QDir::fromNativeSeparators(platform::trimmedFolder(path));
 }
 
@@ -329,8 +329,8 @@ int CopyDirectoryTree(const QString& source, const QString& target) {
 }
 
 int CopyDirectoryTree(const QString& source, const QString& target, const KeepExisting& keep) {
-    const QString from = withoutTrailingSeparators(source);
-    const QString to = withoutTrailingSeparators(target);
+    const QString from = trimmedFolderWithSlashes(source);
+    const QString to = trimmedFolderWithSlashes(target);
     if (const int error = CreateDirectoryPath(to)) {
         return error;
     }
@@ -359,7 +359,7 @@ void replaceLink(const QString& path) {
 }
 
 int RemoveDirectoryTree(const QString& path) {
-    const QString folder = native(withoutTrailingSeparators(path));
+    const QString folder = native(trimmedFolderWithSlashes(path));
     const EntryStatus info = folder.isEmpty() ? EntryStatus() : platform::entryStatus(folder);
     if (info.kind == EntryKind::Link) {
         return platform::removeFile(folder) == 0 ? 1 : 0;

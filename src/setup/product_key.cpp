@@ -1,6 +1,6 @@
 #include "setup/product_key.h"
 
-#include "common/product_key.h"
+#include "common/product_key_path.h"
 #include "platform/paths.h"
 #include "setup/RegistryKey.h"
 #include "setup/installation_folder.h"

@@ -1,7 +1,7 @@
 #include "setup/shortcut.h"
 
 #include "platform/paths.h"
-#include "platform/shortcut.h"
+#include "platform/shortcut_file.h"
 #include "setup/RegistryKey.h"
 
 namespace pendra::setup {

@@ -5,7 +5,7 @@
 namespace pendra::setup {
 
 // Saves a shortcut to the target under the shortcut file's name, as the platform keeps
-// shortcuts (platform/shortcut.h). An existing one is replaced. 1 when it was saved, else 0.
+// shortcuts (platform/shortcut_file.h). An existing one is replaced. 1 when it was saved, else 0.
 int CreateShortcut(const QString& targetPath, const QString& shortcutPath,
                    const QString& description, const QString& arguments,
                    const QString& workingDirectory, const QString& iconFile, int iconIndex);

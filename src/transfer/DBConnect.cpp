@@ -3,7 +3,7 @@
 #include "common/FileFkt.h"
 #include "common/Registry.h"
 #include "common/failure.h"
-#include "common/product_key.h"
+#include "common/product_key_path.h"
 #include "platform/codepage.h"
 #include "platform/file_sync.h"
 #include "platform/paths.h"

@@ -2,7 +2,7 @@
 // --batch it runs one export command on the command line.
 #include "platform/console.h"
 #include "transfer/cli/batch.h"
-#include "transfer/gui/StartForm.h"
+#include "transfer/gui/TransferStartForm.h"
 #include "ui/german_translation.h"
 #include "ui/qt_message_sink.h"
 
@@ -17,8 +17,8 @@ int runWindow(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("pendra_transfer"));
     pendra::ui::installGermanTranslation(app);
     pendra::ui::QtMessageSink messages(QStringLiteral("DATEV-Schnittstelle"));
-    pendra::transfer::StartForm window(messages);
-    QObject::connect(&window, &pendra::transfer::StartForm::stopRequested, &app,
+    pendra::transfer::TransferStartForm window(messages);
+    QObject::connect(&window, &pendra::transfer::TransferStartForm::stopRequested, &app,
                      &QApplication::quit, Qt::QueuedConnection);
     window.show();
     return QApplication::exec();

@@ -1,5 +1,6 @@
 #include "common/PrivateProfile.h"
 #include "platform/paths.h"
+#include "support/platform_only.h"
 #include "support/sandbox.h"
 #include "ui/recording_message_sink.h"
 
@@ -13,6 +14,8 @@ using pendra::test::readBytes;
 using pendra::test::Sandbox;
 using pendra::test::ScopedEnv;
 using pendra::test::writeBytes;
+
+using ReadIniValuePosix = pendra::test::PosixOnly;
 
 namespace {
 
@@ -99,4 +102,17 @@ TEST(WriteIniValue, WritesWhatTheReaderFinds) {
     EXPECT_EQ(common::PrivateProfile::ReadIniValue(messages, QStringLiteral("datev-vorlauf"),
                                                    QStringLiteral("JAHR"), damo),
               QStringLiteral("2026"));
+}
+
+// Linux has no Windows folder of its own: without a system root the reader finds none.
+TEST_F(ReadIniValuePosix, WithoutAWindowsFolderOnlyThatIsReported) {
+    const Sandbox box;
+    const ScopedEnv noRoot("PENDRA_SYSTEM_ROOT", QString());
+    ui::RecordingMessageSink messages;
+    QString file = QStringLiteral("Pendra.ini");
+    EXPECT_EQ(common::PrivateProfile::ReadIniValue(messages, QStringLiteral("tmp_Path"),
+                                                   QStringLiteral("tmp"), file),
+              QString());
+    EXPECT_EQ(file, QStringLiteral("Pendra.ini"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Windir_Path nicht gefunden")});
 }

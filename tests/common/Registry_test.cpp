@@ -1,5 +1,6 @@
 #include "common/Registry.h"
 #include "platform/registry_store.h"
+#include "support/platform_only.h"
 #include "support/sandbox.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@ using pendra::platform::RegistryStore;
 using pendra::platform::RegType;
 using pendra::platform::RegValue;
 using pendra::test::Sandbox;
+
+using ReadRegValuePosix = pendra::test::PosixOnly;
 
 namespace {
 
@@ -47,5 +50,15 @@ TEST(ReadRegValue, DataMustFitTheBufferOf255Bytes) {
     store(QByteArray(254, 'a') + QByteArray(1, '\0'));
     EXPECT_EQ(common::Registry::ReadRegValue(kProduct, QStringLiteral("WKen")), QString(254, 'a'));
     store(QByteArray(255, 'c') + QByteArray(1, '\0'));
+    EXPECT_EQ(common::Registry::ReadRegValue(kProduct, QStringLiteral("WKen")), QString());
+}
+
+// Our registry file: a damaged store, and a value stored without its NUL, which Windows'
+// registry under Wine hands back with one.
+TEST_F(ReadRegValuePosix, ADamagedStoreOrAValueWithoutNulThatFillsTheBuffer) {
+    const Sandbox box;
+    store(QByteArray(255, 'b'));
+    EXPECT_EQ(common::Registry::ReadRegValue(kProduct, QStringLiteral("WKen")), QString(255, 'b'));
+    box.writeFile(QStringLiteral("system/registry.reg"), "REGEDIT4\r\n[HKEY_LOC");
     EXPECT_EQ(common::Registry::ReadRegValue(kProduct, QStringLiteral("WKen")), QString());
 }

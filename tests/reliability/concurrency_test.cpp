@@ -4,7 +4,7 @@
 #include "platform/registry_store.h"
 #include "support/demo_machine.h"
 #include "support/sandbox.h"
-#include "transfer/gui/StartForm.h"
+#include "transfer/gui/TransferStartForm.h"
 #include "ui/recording_message_sink.h"
 
 #include <QDeadlineTimer>
@@ -332,7 +332,7 @@ TEST(TwoTransferPrograms, TheWindowTellsOfTheOtherRunAndAKilledHolderBlocksNoLat
     const QString marked = machine.rows(kMarked).value(0);
 
     ui::RecordingMessageSink messages;
-    transfer::StartForm form(messages);
+    transfer::TransferStartForm form(messages);
     form.BwOutp_Click(0);
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].contains(kSecondRun) &&
@@ -469,7 +469,7 @@ TEST(TwoTransferPrograms, BookingsEnteredWhileTwoWorkstationsExportGoToDatevExac
     const ScopedEnv copies("PENDRA_DAMO_COPY_DIR", copiesOf(workstation));
     const auto accounting = startAccounting(machine);
     SlowReader reader;
-    transfer::StartForm form(reader);
+    transfer::TransferStartForm form(reader);
     for (int round = 0; round < 3; ++round) {
         const auto batch = startBookings(machine);
         form.BwOutp_Click(0);

@@ -1,6 +1,6 @@
 #include "reliability/settings_snapshot.h"
 
-#include "common/product_key.h"
+#include "common/product_key_path.h"
 #include "platform/profile.h"
 #include "platform/registry_store.h"
 

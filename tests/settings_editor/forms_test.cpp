@@ -1,5 +1,5 @@
 #include "settings_editor/editor_test.h"
-#include "settings_editor/gui/StartForm.h"
+#include "settings_editor/gui/EditorStartForm.h"
 #include "support/sandbox.h"
 
 #include <QAction>
@@ -16,7 +16,7 @@
 
 using namespace pendra;
 using namespace pendra::settings_editor;
-using pendra::settings_editor::StartForm;
+using pendra::settings_editor::EditorStartForm;
 using pendra::test::editorIn;
 using pendra::test::Sandbox;
 
@@ -86,12 +86,12 @@ TEST(EditorForms, CreatesAMissingSettingsFileEmptyAndLeavesAnExistingOneByteForB
     const Sandbox box;
     ui::RecordingMessageSink messages;
     {
-        const StartForm start(editorIn(messages, box.path()));
+        const EditorStartForm start(editorIn(messages, box.path()));
         EXPECT_EQ(box.readFile(QStringLiteral("Pendra.ini")), QByteArray());
     }
     const QByteArray odd = "; Kommentar\n[x]\r\nkein ini \xFC\r\n  ";
     box.writeFile(QStringLiteral("Pendra.ini"), odd);
-    StartForm start(editorIn(messages, box.path()));
+    EditorStartForm start(editorIn(messages, box.path()));
     EXPECT_EQ(box.readFile(QStringLiteral("Pendra.ini")), odd);
     EXPECT_TRUE(messages.messages().empty());
 
@@ -120,7 +120,7 @@ TEST(EditorForms, InAFolderTooLongForItsBufferReportsItAndCreatesNothing) {
     const QString oldCurrent = QDir::currentPath();
     QDir::setCurrent(deep);
     ui::RecordingMessageSink messages;
-    { const StartForm start({messages, settings_editor::processWorkingFolder()}); }
+    { const EditorStartForm start({messages, settings_editor::processWorkingFolder()}); }
     QDir::setCurrent(oldCurrent);
     EXPECT_FALSE(QFile::exists(deep + QStringLiteral("/Pendra.ini")));
     EXPECT_EQ(messages.texts(),
@@ -130,7 +130,7 @@ TEST(EditorForms, InAFolderTooLongForItsBufferReportsItAndCreatesNothing) {
 TEST(EditorForms, InitialiseWritesTheDefaultsBeforeShowingAndCancelKeepsThem) {
     const Sandbox box;
     ui::RecordingMessageSink messages;
-    StartForm start(editorIn(messages, box.path()));
+    EditorStartForm start(editorIn(messages, box.path()));
     start.show();
     const ShowWatcher watcher(QStringLiteral("frmPendraIni"),
                               box.path(QStringLiteral("Pendra.ini")));
@@ -160,7 +160,7 @@ TEST(EditorForms, InitialiseWritesTheDefaultsBeforeShowingAndCancelKeepsThem) {
 TEST(EditorForms, InitialiseThenAcceptWritesTheFieldsAndReopeningStartsEmpty) {
     const Sandbox box;
     ui::RecordingMessageSink messages;
-    StartForm start(editorIn(messages, box.path()));
+    EditorStartForm start(editorIn(messages, box.path()));
     start.show();
     menuEntry(start, "mnuPnd", 0)->trigger();
     QWidget* settings = form("frmPendraIni");
@@ -189,7 +189,7 @@ TEST(EditorForms, EditRefillsTheOneOpenFormFromTheFileAndCutsLongValues) {
                   "[LABEL]\r\nFirma=" + QByteArray(300, 'F') +
                       "\r\n[Datev]\r\nDatev=Nein\r\ndatev_Path=/opt/Datev\r\nWken=1\r\n");
     ui::RecordingMessageSink messages;
-    StartForm start(editorIn(messages, box.path()));
+    EditorStartForm start(editorIn(messages, box.path()));
     start.show();
     menuEntry(start, "mnuPnd", 1)->trigger();
     QWidget* settings = form("frmPendraIni");
@@ -217,7 +217,7 @@ TEST(EditorForms, DatevFormCutsItsValuesWritesDamoAndIsBroughtToFrontWithoutRelo
     box.writeFile(QStringLiteral("Datev/damo32.ini"),
                   "[Datev-Vorlauf]\r\nBerater=12345 ;Kanzlei\r\nMandant=678 90;x\r\n");
     ui::RecordingMessageSink messages;
-    StartForm start(editorIn(messages, box.path()));
+    EditorStartForm start(editorIn(messages, box.path()));
     start.show();
     menuEntry(start, "mnuDatev", 0)->trigger();
     QWidget* datev = form("frmDatev");
@@ -246,9 +246,9 @@ TEST(EditorForms, StopEndsWithoutWritingAndClosingASettingsFormByItsFrameCancels
     const Sandbox box;
     box.writeFile(QStringLiteral("Pendra.ini"), "[LABEL]\r\nFirma=Alt\r\n[Datev]\r\ndatev=/x\r\n");
     ui::RecordingMessageSink messages;
-    StartForm start(editorIn(messages, box.path()));
+    EditorStartForm start(editorIn(messages, box.path()));
     int stopped = 0;
-    QObject::connect(&start, &StartForm::stopRequested, [&stopped] { ++stopped; });
+    QObject::connect(&start, &EditorStartForm::stopRequested, [&stopped] { ++stopped; });
     start.show();
 
     menuEntry(start, "mnuPnd", 0)->trigger();
@@ -278,9 +278,9 @@ TEST(EditorForms, StopEndsWithoutWritingAndClosingASettingsFormByItsFrameCancels
 TEST(EditorForms, ClosingTheStartFormKeepsAnOpenSettingsWindowAndItsEdits) {
     const Sandbox box;
     ui::RecordingMessageSink messages;
-    StartForm start(editorIn(messages, box.path()));
+    EditorStartForm start(editorIn(messages, box.path()));
     int stopped = 0;
-    QObject::connect(&start, &StartForm::stopRequested, [&stopped] { ++stopped; });
+    QObject::connect(&start, &EditorStartForm::stopRequested, [&stopped] { ++stopped; });
     start.show();
     menuEntry(start, "mnuPnd", 1)->trigger();
     QPointer<QWidget> settings = form("frmPendraIni");
@@ -302,7 +302,7 @@ TEST(EditorForms, ClosingTheStartFormKeepsAnOpenSettingsWindowAndItsEdits) {
 TEST(EditorForms, EveryFormShowsItsTextsWholeAndDatevKeepsItsFocusOrder) {
     const Sandbox box;
     ui::RecordingMessageSink messages;
-    StartForm start(editorIn(messages, box.path()));
+    EditorStartForm start(editorIn(messages, box.path()));
     start.show();
     menuEntry(start, "mnuPnd", 1)->trigger();
     menuEntry(start, "mnuDatev", 0)->trigger();

@@ -1,7 +1,7 @@
 // Renders the editor's three forms, filled with sample settings, into PNG files for the
 // documentation: editor_screenshots <folder>. Runs on the offscreen platform.
 #include "settings_editor/Context.h"
-#include "settings_editor/gui/StartForm.h"
+#include "settings_editor/gui/EditorStartForm.h"
 #include "ui/recording_message_sink.h"
 
 #include <QAction>
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
                 "[Datev-Vorlauf]\r\nBerater=29098 ;Kanzlei Beispiel\r\nMandant=10042\r\n");
 
     pendra::ui::RecordingMessageSink messages;
-    pendra::settings_editor::StartForm start({messages, [folder] { return folder; }});
+    pendra::settings_editor::EditorStartForm start({messages, [folder] { return folder; }});
     start.show();
     bool ok = save(start, out, "editor-start.png");
     ok = saveWithMenuOpen(start, out, "editor-start-menu.png") && ok;

@@ -1,7 +1,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/registry_store.h"
-#include "platform/shortcut.h"
+#include "platform/shortcut_file.h"
 #include "setup/main_installation.h"
 #include "setup/product_key.h"
 #include "setup/uninstall.h"

@@ -1,8 +1,8 @@
 #include "settings_editor/editor_test.h"
-#include "settings_editor/gui/StartForm.h"
+#include "settings_editor/gui/EditorStartForm.h"
 #include "support/demo_machine.h"
 #include "support/sandbox.h"
-#include "transfer/gui/StartForm.h"
+#include "transfer/gui/TransferStartForm.h"
 #include "ui/qt_message_sink.h"
 #include "ui/recording_message_sink.h"
 
@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-using pendra::settings_editor::StartForm;
+using pendra::settings_editor::EditorStartForm;
 using pendra::test::Sandbox;
 
 namespace {
@@ -69,7 +69,7 @@ struct SeenBox {
 TEST(RealDesktop, TheEditorsWindowsCarryExactlyTheirOwnTitles) {
     const Sandbox box;
     pendra::ui::RecordingMessageSink messages;
-    StartForm start(pendra::test::editorIn(messages, box.path()));
+    EditorStartForm start(pendra::test::editorIn(messages, box.path()));
     start.show();
     trigger(start, "mnuPnd", 1);
     trigger(start, "mnuDatev", 0);
@@ -102,7 +102,7 @@ TEST(RealDesktop, TheTransferProgramsBoxesCarryTheirTitlesAndGermanButtons) {
     machine.writeFile(QStringLiteral("Datev/Damo32.ini"),
                       "[Einstellungen]\r\nAusgabepfad=a:\\\r\n");
     pendra::ui::QtMessageSink messages(QStringLiteral("DATEV-Schnittstelle"));
-    pendra::transfer::StartForm form(messages);
+    pendra::transfer::TransferStartForm form(messages);
     form.show();
 
     // Answers every box as it comes: OK, or Cancel where it is offered.

@@ -1,5 +1,5 @@
 #include "platform/codepage.h"
-#include "platform/shortcut.h"
+#include "platform/shortcut_file.h"
 #include "support/sandbox.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "transfer/gui/StartForm.h"
+#include "transfer/gui/TransferStartForm.h"
 #include "support/demo_machine.h"
 #include "ui/recording_message_sink.h"
 
@@ -16,12 +16,12 @@
 
 using pendra::test::DemoMachine;
 using pendra::test::ScopedEnv;
-using pendra::transfer::StartForm;
+using pendra::transfer::TransferStartForm;
 using pendra::ui::RecordingMessageSink;
 
 namespace {
 
-QAction* entry(const StartForm& form, const char* name) {
+QAction* entry(const TransferStartForm& form, const char* name) {
     return form.findChild<QAction*>(QString::fromLatin1(name));
 }
 
@@ -29,7 +29,7 @@ QAction* entry(const StartForm& form, const char* name) {
 
 TEST(TransferStartForm, CarriesItsControlsUnderTheirNames) {
     RecordingMessageSink messages;
-    const StartForm form(messages);
+    const TransferStartForm form(messages);
     EXPECT_EQ(form.objectName(), QStringLiteral("frmStart"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("DATEV-Schnittstelle"));
     EXPECT_EQ(form.findChild<QPushButton*>(QStringLiteral("cmdstop"))->text(),
@@ -70,7 +70,7 @@ TEST(TransferStartForm, CarriesItsControlsUnderTheirNames) {
 TEST(TransferStartForm, EachMenuEntryRunsItsCommandOnTheDemoMachine) {
     const DemoMachine machine(DemoMachine::Data::Demo);
     RecordingMessageSink messages;
-    StartForm form(messages);
+    TransferStartForm form(messages);
 
     entry(form, "StammOutp")->trigger();
     EXPECT_EQ(messages.texts(),
@@ -100,7 +100,7 @@ TEST(TransferStartForm, EachMenuEntryRunsItsCommandOnTheDemoMachine) {
 TEST(TransferStartForm, AHandlerCalledWithAnotherIndexDoesNothing) {
     const DemoMachine machine(DemoMachine::Data::Demo);
     RecordingMessageSink messages;
-    StartForm form(messages);
+    TransferStartForm form(messages);
     form.BwOutp_Click(1);
     form.StammOutp_Click(1);
     form.Kontenoutp_Click(1);
@@ -110,9 +110,9 @@ TEST(TransferStartForm, AHandlerCalledWithAnotherIndexDoesNothing) {
 
 TEST(TransferStartForm, StopEndsTheProgram) {
     RecordingMessageSink messages;
-    StartForm form(messages);
+    TransferStartForm form(messages);
     int stops = 0;
-    QObject::connect(&form, &StartForm::stopRequested, [&stops] { ++stops; });
+    QObject::connect(&form, &TransferStartForm::stopRequested, [&stops] { ++stops; });
     form.findChild<QPushButton*>(QStringLiteral("cmdstop"))->click();
     EXPECT_EQ(stops, 1);
     EXPECT_TRUE(messages.messages().empty());
@@ -123,7 +123,7 @@ TEST(TransferStartForm, AFailingDatabaseShowsOneMessageAndTheWindowStaysUsable) 
     const QString database = machine.database();
     ASSERT_TRUE(QFile::rename(database, database + QStringLiteral(".weg")));
     RecordingMessageSink messages;
-    StartForm form(messages);
+    TransferStartForm form(messages);
     entry(form, "BwOutp")->trigger();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].icon, pendra::ui::Icon::Critical);
@@ -143,7 +143,7 @@ TEST(TransferStartForm, WhileTheConverterRunsNoSecondCommandStarts) {
     const DemoMachine machine(DemoMachine::Data::Demo);
     const ScopedEnv slow("PENDRA_DAMO_DELAY_MS", QStringLiteral("800"));
     RecordingMessageSink messages;
-    StartForm form(messages);
+    TransferStartForm form(messages);
     bool busyMeanwhile = false;
     bool menuMeanwhile = true;
     QTimer::singleShot(300, &form, [&] {
@@ -163,7 +163,7 @@ TEST(TransferStartForm, WhileTheConverterRunsNoSecondCommandStarts) {
 
 TEST(TransferStartForm, RendersAsAFinishedWindow) {
     RecordingMessageSink messages;
-    StartForm form(messages);
+    TransferStartForm form(messages);
     form.resize(form.sizeHint());
     const QImage picture = form.grab().toImage();
     ASSERT_FALSE(picture.isNull());

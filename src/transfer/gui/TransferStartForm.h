@@ -19,12 +19,12 @@ namespace pendra::transfer {
 
 // The transfer program's window: three export commands in its menu, Stop to end. While a
 // command runs, the menu is disabled and the status bar shows how many records were written.
-class StartForm : public QMainWindow {
+class TransferStartForm : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit StartForm(ui::MessageSink& messages, QWidget* parent = nullptr);
-    ~StartForm() override;
+    explicit TransferStartForm(ui::MessageSink& messages, QWidget* parent = nullptr);
+    ~TransferStartForm() override;
 
     // The menu entries' handlers; each entry exists once, with index 0.
     void BwOutp_Click(int index);

@@ -1,4 +1,4 @@
-#include "transfer/gui/StartForm.h"
+#include "transfer/gui/TransferStartForm.h"
 
 #include "common/failure.h"
 #include "transfer/RunDamo.h"
@@ -24,7 +24,7 @@ constexpr qint64 kProgressIntervalMs = 100;
 
 }  // namespace
 
-StartForm::StartForm(ui::MessageSink& messages, QWidget* parent)
+TransferStartForm::TransferStartForm(ui::MessageSink& messages, QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TransferStartForm>()), messages_(messages) {
     ui_->setupUi(this);
     status_ = new QLabel(this);
@@ -40,31 +40,31 @@ StartForm::StartForm(ui::MessageSink& messages, QWidget* parent)
         connect(findChild<QAction*>(entry), &QAction::triggered, this,
                 [this, entry] { menuEntryClicked(entry, 0); });
     }
-    connect(ui_->cmdstop, &QPushButton::clicked, this, &StartForm::stop);
+    connect(ui_->cmdstop, &QPushButton::clicked, this, &TransferStartForm::stop);
 }
 
-StartForm::~StartForm() = default;
+TransferStartForm::~TransferStartForm() = default;
 
-void StartForm::BwOutp_Click(int index) {
+void TransferStartForm::BwOutp_Click(int index) {
     menuEntryClicked(QStringLiteral("BwOutp"), index);
 }
 
-void StartForm::StammOutp_Click(int index) {
+void TransferStartForm::StammOutp_Click(int index) {
     menuEntryClicked(QStringLiteral("StammOutp"), index);
 }
 
-void StartForm::Kontenoutp_Click(int index) {
+void TransferStartForm::Kontenoutp_Click(int index) {
     menuEntryClicked(QStringLiteral("Kontenoutp"), index);
 }
 
-void StartForm::menuEntryClicked(const QString& entry, int index) {
+void TransferStartForm::menuEntryClicked(const QString& entry, int index) {
     const Command* command = commandOfMenuEntry(entry);
     if (index == 0 && command != nullptr) {
         run(command->function);
     }
 }
 
-void StartForm::run(void (*command)(CommandRun&)) {
+void TransferStartForm::run(void (*command)(CommandRun&)) {
     // While DATEV's converter runs the window handles events; a second command then would
     // rewrite the converter's settings under it.
     if (busy_) {
@@ -100,7 +100,8 @@ void StartForm::run(void (*command)(CommandRun&)) {
 // The command runs on a thread of its own while this one keeps the window responsive, so
 // that Stop is reached also while the database does not answer. Returns the failure that
 // ended it, if one did.
-std::optional<QString> StartForm::runOnOwnThread(void (*command)(CommandRun&), CommandRun& run) {
+std::optional<QString> TransferStartForm::runOnOwnThread(void (*command)(CommandRun&),
+                                                         CommandRun& run) {
     std::optional<QString> failure;
     const std::unique_ptr<QThread> thread(QThread::create([&] {
         try {
@@ -117,20 +118,20 @@ std::optional<QString> StartForm::runOnOwnThread(void (*command)(CommandRun&), C
     return failure;
 }
 
-void StartForm::showProgress(int records) {
+void TransferStartForm::showProgress(int records) {
     if (busy_) {
         status_->setText(QStringLiteral("Datensätze geschrieben: %1").arg(records));
     }
 }
 
-void StartForm::setBusy(bool busy) {
+void TransferStartForm::setBusy(bool busy) {
     busy_ = busy;
     menuBar()->setEnabled(!busy);
     activity_->setVisible(busy);
     status_->setText(busy ? QStringLiteral("Ausspielung läuft …") : QString());
 }
 
-void StartForm::stop() {
+void TransferStartForm::stop() {
     if (busy_) {
         // Ending at once must not let the command go on; what it wrote and marked so far
         // stays, and a marking under way is undone by the database.
@@ -139,7 +140,7 @@ void StartForm::stop() {
     emit stopRequested();
 }
 
-void StartForm::closeEvent(QCloseEvent* event) {
+void TransferStartForm::closeEvent(QCloseEvent* event) {
     stop();
     event->accept();
 }

@@ -1,4 +1,4 @@
-#include "settings_editor/gui/StartForm.h"
+#include "settings_editor/gui/EditorStartForm.h"
 
 #include "settings_editor/gui/DatevForm.h"
 #include "settings_editor/gui/PendraIniForm.h"
@@ -28,7 +28,7 @@ void present(QWidget* form) {
 
 }  // namespace
 
-StartForm::StartForm(Context context, QWidget* parent)
+EditorStartForm::EditorStartForm(Context context, QWidget* parent)
     : QMainWindow(parent),
       ui_(std::make_unique<Ui::EditorStartForm>()),
       context_(std::move(context)) {
@@ -37,22 +37,22 @@ StartForm::StartForm(Context context, QWidget* parent)
              ui_->mnumain_0, ui_->mnumain_1, ui_->mnuPnd_0, ui_->mnuPnd_1, ui_->mnuDatev_0}) {
         nameAsControlArray(entry);
     }
-    connect(ui_->mnuPnd_0, &QAction::triggered, this, &StartForm::initialise);
-    connect(ui_->mnuPnd_1, &QAction::triggered, this, &StartForm::edit);
-    connect(ui_->mnuDatev_0, &QAction::triggered, this, &StartForm::editDatev);
-    connect(ui_->cmdstop, &QPushButton::clicked, this, &StartForm::stop);
+    connect(ui_->mnuPnd_0, &QAction::triggered, this, &EditorStartForm::initialise);
+    connect(ui_->mnuPnd_1, &QAction::triggered, this, &EditorStartForm::edit);
+    connect(ui_->mnuDatev_0, &QAction::triggered, this, &EditorStartForm::editDatev);
+    connect(ui_->cmdstop, &QPushButton::clicked, this, &EditorStartForm::stop);
 
     createMissingSettingsFile(context_);
 }
 
-StartForm::~StartForm() {
+EditorStartForm::~EditorStartForm() {
     // The settings forms are windows of their own, not children; they end with the start form.
     for (QWidget* form : settingsForms()) {
         delete form;
     }
 }
 
-std::vector<QWidget*> StartForm::settingsForms() const {
+std::vector<QWidget*> EditorStartForm::settingsForms() const {
     std::vector<QWidget*> forms;
     for (QWidget* form : std::initializer_list<QWidget*>{pendraIni_, datev_}) {
         if (form != nullptr) {
@@ -62,7 +62,7 @@ std::vector<QWidget*> StartForm::settingsForms() const {
     return forms;
 }
 
-void StartForm::closeEvent(QCloseEvent* event) {
+void EditorStartForm::closeEvent(QCloseEvent* event) {
     // An open settings form keeps the program and its edits; the start form comes back when
     // that form is closed.
     const auto forms = settingsForms();
@@ -72,42 +72,42 @@ void StartForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-PendraIniForm& StartForm::pendraIniForm() {
+PendraIniForm& EditorStartForm::pendraIniForm() {
     if (pendraIni_.isNull()) {
         pendraIni_ = new PendraIniForm(context_, nullptr);
-        connect(pendraIni_, &PendraIniForm::closed, this, &StartForm::comeBack);
+        connect(pendraIni_, &PendraIniForm::closed, this, &EditorStartForm::comeBack);
     }
     return *pendraIni_;
 }
 
-void StartForm::initialise() {
+void EditorStartForm::initialise() {
     PendraIniForm& form = pendraIniForm();
     form.initSettings();
     present(&form);
     hide();
 }
 
-void StartForm::edit() {
+void EditorStartForm::edit() {
     PendraIniForm& form = pendraIniForm();
     form.readSettings();
     present(&form);
 }
 
-void StartForm::editDatev() {
+void EditorStartForm::editDatev() {
     if (datev_.isNull()) {
         datev_ = new DatevForm(context_, nullptr);
-        connect(datev_, &DatevForm::closed, this, &StartForm::comeBack);
+        connect(datev_, &DatevForm::closed, this, &EditorStartForm::comeBack);
     }
     present(datev_);
 }
 
-void StartForm::comeBack() {
+void EditorStartForm::comeBack() {
     show();
     raise();
     activateWindow();
 }
 
-void StartForm::stop() {
+void EditorStartForm::stop() {
     for (QWidget* form : settingsForms()) {
         form->disconnect(this);
         form->close();

@@ -20,12 +20,12 @@ class PendraIniForm;
 // The editor's start form: creates a missing Pendra.ini when it is created and opens the two
 // settings forms from its menu. Each settings form exists at most once, a modeless window of
 // its own beside it (not its child, so it neither stays above it nor lacks a task-bar entry).
-class StartForm : public QMainWindow {
+class EditorStartForm : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit StartForm(Context context, QWidget* parent = nullptr);
-    ~StartForm() override;
+    explicit EditorStartForm(Context context, QWidget* parent = nullptr);
+    ~EditorStartForm() override;
 
 signals:
     // Stop was chosen: the settings forms are closed without saving; the program is to end.

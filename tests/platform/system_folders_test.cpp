@@ -1,4 +1,5 @@
 #include "platform/system_folders.h"
+#include "support/platform_only.h"
 #include "support/sandbox.h"
 
 #include <QDir>
@@ -9,7 +10,36 @@ using namespace pendra::platform;
 using pendra::test::Sandbox;
 using pendra::test::ScopedEnv;
 
-TEST(SystemFoldersWindows, TheSystemsWindowsFolderOnItsDriveAndAFailureWhenItDoesNotFit) {
+using SystemFoldersPosix = pendra::test::PosixOnly;
+using SystemFoldersWindows = pendra::test::WindowsOnly;
+
+TEST_F(SystemFoldersPosix, TheWindowsFolderLiesInTheSystemRoot) {
+    const Sandbox box;
+    EXPECT_EQ(systemRoot(), box.systemRoot());
+    EXPECT_EQ(getWindowsDirectory(255), box.windowsFolder());
+}
+
+TEST_F(SystemFoldersPosix, AFolderThatDoesNotFitTheBufferOrAnEmptyRootIsAFailure) {
+    const Sandbox box;
+    EXPECT_EQ(getWindowsDirectory(static_cast<int>(box.windowsFolder().size())), QString());
+    const ScopedEnv noRoot("PENDRA_SYSTEM_ROOT", QString());
+    EXPECT_EQ(getWindowsDirectory(255), QString());
+}
+
+TEST_F(SystemFoldersPosix, WorkingAndTemporaryFolders) {
+    const Sandbox box;
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(box.path()));
+    EXPECT_EQ(getCurrentDirectory(255), QDir::currentPath());
+    EXPECT_EQ(getCurrentDirectory(2), QString());
+    QDir::setCurrent(old);
+    {
+        const ScopedEnv tmp("TMPDIR", box.path());
+        EXPECT_EQ(getTempPath(255), box.path());
+    }
+}
+
+TEST_F(SystemFoldersWindows, TheSystemsWindowsFolderOnItsDriveAndAFailureWhenItDoesNotFit) {
     const QString windows = qEnvironmentVariable("SystemRoot");
     ASSERT_FALSE(windows.isEmpty());
     EXPECT_EQ(getWindowsDirectory(255), windows);
@@ -17,7 +47,7 @@ TEST(SystemFoldersWindows, TheSystemsWindowsFolderOnItsDriveAndAFailureWhenItDoe
     EXPECT_EQ(getWindowsDirectory(static_cast<int>(windows.size())), QString());
 }
 
-TEST(SystemFoldersWindows, WorkingAndTemporaryFoldersInTheSystemsSpelling) {
+TEST_F(SystemFoldersWindows, WorkingAndTemporaryFoldersInTheSystemsSpelling) {
     const Sandbox box;
     const QString native = QDir::toNativeSeparators(box.path());
     const QString old = QDir::currentPath();
@@ -30,7 +60,7 @@ TEST(SystemFoldersWindows, WorkingAndTemporaryFoldersInTheSystemsSpelling) {
     EXPECT_EQ(getTempPath(static_cast<int>(native.size()) + 1), QString());
 }
 
-TEST(SystemFoldersWindows, TheSystemsOwnFoldersAndTheUsersProfilesAreRefused) {
+TEST_F(SystemFoldersWindows, TheSystemsOwnFoldersAndTheUsersProfilesAreRefused) {
     const QString windows = QDir::fromNativeSeparators(qEnvironmentVariable("SystemRoot"));
     const struct {
         QString folder;

@@ -1,4 +1,4 @@
-#include "platform/shortcut.h"
+#include "platform/shortcut_file.h"
 
 #include "platform/paths.h"
 
