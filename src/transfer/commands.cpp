@@ -3,7 +3,6 @@
 #include "transfer/CreateQuery.h"
 #include "transfer/DBConnect.h"
 #include "transfer/settings_lookup.h"
-#include "transfer/shared_connection.h"
 #include "transfer/text_checks.h"
 
 #include <QStringList>
@@ -32,7 +31,6 @@ const Command* commandOfMenuEntry(QStringView objectName) {
 }
 
 void bookingsCommand(CommandRun& run) {
-    const SharedConnection connection;
     QString values;
     DBConnect::CollectValues(QStringLiteral("Ausspielzeitraum"), 5, QString(), QStringLiteral(";"),
                              values);
@@ -60,12 +58,10 @@ void bookingsCommand(CommandRun& run) {
 }
 
 void masterDataCommand(CommandRun& run) {
-    const SharedConnection connection;
     CreateQuery::ExportMasterData(run);
 }
 
 void accountLabelsCommand(CommandRun& run) {
-    const SharedConnection connection;
     CreateQuery::ExportAccountLabels(run);
 }
 
