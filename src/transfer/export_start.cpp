@@ -58,7 +58,8 @@ std::optional<QString> startExport(CommandRun& run, const MissingSettingTexts& t
         return std::nullopt;
     }
     handOverLeftovers(run, *tmp, leftoverPrefix);
-    return tmp;
+    // A converter of an earlier run still reading its file: nothing is written anew.
+    return run.stopped() ? std::nullopt : tmp;
 }
 
 }  // namespace pendra::transfer::CreateQuery
