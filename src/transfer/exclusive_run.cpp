@@ -75,14 +75,15 @@ void runExclusively(CommandRun& run, void (*command)(CommandRun&)) {
                           .arg(lock.error()));
     }
     // The command's database functions share one connection instead of opening one each. The
-    // lock lives on it, so that a marking can confirm it, and ends with it, before the run lock.
+    // lock lives on it, so that a marking can confirm it, and goes before the run lock does.
     SharedConnection shared;
     const ConnectionUse connection(DBConnect::connectionText());
-    const DatabaseLock databaseLock(*connection);
+    DatabaseLock databaseLock(*connection);
     shared.guardMarkings(databaseLock);
     handover_record::createTable(*connection);
     command(run);
     reportWaitingElsewhere(run, *connection, tmp);
+    databaseLock.release();
 }
 
 }  // namespace pendra::transfer
