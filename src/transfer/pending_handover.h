@@ -1,7 +1,6 @@
 #pragma once
 
 #include "transfer/CommandRun.h"
-#include "transfer/RunDamo.h"
 
 #include <QString>
 
