@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 using namespace pendra::platform;
@@ -36,9 +37,11 @@ constexpr qsizetype kMaxDepth = 64;
 struct KeyState {
     QStringList path;
     std::vector<RegNamedValue> values;
+    bool deeper = false;  // a key kMaxDepth deep that has subkeys, left out of the snapshot
 };
 
-// What a store holds, as its reads tell: every key reachable from the root, sorted.
+// What a store holds, as its reads tell: every key reachable from the root down to kMaxDepth,
+// sorted.
 using Snapshot = std::vector<KeyState>;
 
 QString folded(const QStringList& path) {
@@ -80,7 +83,8 @@ bool equal(const Snapshot& a, const Snapshot& b) {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (!samePath(a[i].path, b[i].path) || a[i].values.size() != b[i].values.size()) {
+        if (!samePath(a[i].path, b[i].path) || a[i].deeper != b[i].deeper ||
+            a[i].values.size() != b[i].values.size()) {
             return false;
         }
         for (std::size_t j = 0; j < a[i].values.size(); ++j) {
@@ -118,6 +122,7 @@ RegResult walk(const RegistryStore& store, const QStringList& path, Snapshot* ou
             found.type == first->value.type && found.data == first->value.data,
             "queryValue is not the first value of its name: " + shown(key) + " " + shown(v.name));
     }
+    state.deeper = path.size() >= kMaxDepth && !children.isEmpty();
     out->push_back(state);
     for (qsizetype i = 0; i < children.size(); ++i) {
         PENDRA_FUZZ_CHECK(!children[i].isEmpty() && !children[i].contains(QLatin1Char('\\')),
@@ -152,8 +157,9 @@ KeyState* find(Snapshot& snapshot, const QStringList& path) {
 }
 
 bool hasSubkeys(const Snapshot& snapshot, const QStringList& path) {
-    return std::any_of(snapshot.begin(), snapshot.end(),
-                       [&](const KeyState& k) { return isBelow(k.path, path); });
+    return std::any_of(snapshot.begin(), snapshot.end(), [&](const KeyState& k) {
+        return isBelow(k.path, path) || (k.deeper && samePath(k.path, path));
+    });
 }
 
 bool hasLineBreak(const QString& name) {
@@ -161,20 +167,26 @@ bool hasLineBreak(const QString& name) {
 }
 
 // Applies the operation to the snapshot by the documented rules; returns the status the store
-// must give.
-RegStatus expect(Snapshot& s, char op, const QString& keyName, const QString& name,
-                 const RegValue& value) {
+// must give, or nothing for a change below the depth the snapshot shows.
+std::optional<RegStatus> expect(Snapshot& s, char op, const QString& keyName, const QString& name,
+                                const RegValue& value) {
     const QStringList path = keyName.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    if (op != 'c' && path.size() > kMaxDepth) {
+        return std::nullopt;
+    }
     KeyState* key = find(s, path);
     switch (op) {
         case 'c':
             if (hasLineBreak(keyName)) {
                 return RegStatus::InvalidName;  // the file cannot hold it
             }
-            for (qsizetype depth = 1; depth <= path.size(); ++depth) {
+            for (qsizetype depth = 1; depth <= std::min(path.size(), kMaxDepth); ++depth) {
                 if (find(s, path.mid(0, depth)) == nullptr) {
                     s.push_back({path.mid(0, depth), {}});
                 }
+            }
+            if (path.size() > kMaxDepth) {
+                find(s, path.mid(0, kMaxDepth))->deeper = true;
             }
             sortSnapshot(s);
             return RegStatus::Ok;
@@ -295,13 +307,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // One change, by the rules.
     Snapshot expected = held;
-    const RegStatus status = expect(expected, op, key, name, value);
+    const std::optional<RegStatus> status = expect(expected, op, key, name, value);
     const RegResult result = apply(store, op, key, name, value);
     const QByteArray changed = pendra::fuzz::readFile(file);
-    PENDRA_FUZZ_CHECK(result.status == status,
-                      "status " + QByteArray::number(static_cast<int>(result.status)) +
-                          ", expected " + QByteArray::number(static_cast<int>(status)) + ": " +
-                          detail);
+    PENDRA_FUZZ_CHECK(
+        !status || result.status == *status,
+        "status " + QByteArray::number(static_cast<int>(result.status)) + ", expected " +
+            QByteArray::number(static_cast<int>(status.value_or(result.status))) + ": " + detail);
     PENDRA_FUZZ_CHECK(result.ok() == result.message.isEmpty(), detail);
     if (!result.ok()) {
         PENDRA_FUZZ_CHECK(changed == canonical, "a refused change wrote the file: " + detail);
@@ -309,9 +321,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Snapshot now;
     PENDRA_FUZZ_CHECK(snapshotOf(store, &now).ok(), "the changed store cannot be read: " + detail +
                                                         "\nwritten:\n" + shown(changed));
-    PENDRA_FUZZ_CHECK(equal(expected, now), "the change is not the one asked for: " + detail +
-                                                "\nexpected:\n" + describe(expected) + "found:\n" +
-                                                describe(now));
+    PENDRA_FUZZ_CHECK(op != 'c' || !result.ok() || store.keyExists(key).ok(),
+                      "a created key does not exist: " + detail);
+    PENDRA_FUZZ_CHECK(!status || equal(expected, now),
+                      "the change is not the one asked for: " + detail + "\nexpected:\n" +
+                          describe(expected) + "found:\n" + describe(now));
     PENDRA_FUZZ_CHECK(store.createKey(QString()).ok(), detail);
     PENDRA_FUZZ_CHECK(pendra::fuzz::readFile(file) == changed,
                       "a written store is not canonical: " + detail);

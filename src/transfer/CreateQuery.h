@@ -1,10 +1,13 @@
 #pragma once
 
 #include "transfer/CommandRun.h"
-#include "transfer/pending_handover.h"
 
 #include <QString>
 
+// The exports, each in a file of its own: bookings_export.cpp, master_data_export.cpp,
+// account_labels_export.cpp. What they share is in InterfaceFileExport.h (writing, marking and
+// handing over one interface file) and export_start.h (the checks and the leftovers of an
+// earlier run first). Each export hands its files to DATEV once it has written them.
 namespace pendra::transfer::CreateQuery {
 
 // Writes the export period into DATEV's header section of Damo32.ini and runs the booking
@@ -18,14 +21,10 @@ void RunBookingExport(CommandRun& run, const QString& businessYear, const QStrin
 // returns the number of records written (0 when the run ended early).
 int ExportBookings(CommandRun& run, const QString& businessYear, const QString& shortYear);
 
-// The master data's and the account labels' interface files and how they go to DATEV.
-PendingFile masterDataFile();
-PendingFile accountLabelsFile();
-
-// Exports new and changed business partners into "OPOS-ST-OBE.txt".
+// Exports new and changed business partners into "OPOS-ST-OBE.txt" and hands it to DATEV.
 int ExportMasterData(CommandRun& run);
 
-// Exports new and corrected account labels into "FIBU-ST-OBE.txt".
+// Exports new and corrected account labels into "FIBU-ST-OBE.txt" and hands it to DATEV.
 int ExportAccountLabels(CommandRun& run);
 
 }  // namespace pendra::transfer::CreateQuery

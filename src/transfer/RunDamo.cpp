@@ -168,11 +168,4 @@ void reportRefused(CommandRun& run) {
         {}, ui::Icon::Warning);
 }
 
-void handToDatev(CommandRun& run, const QString& tmp, const QString& baseName,
-                 const QString& typeWord, const QString& formatName,
-                 const ConverterStarted& started) {
-    RunPutSelf(run, baseName + QStringLiteral(".txt"), typeWord);
-    RunConverter(run, platform::joinPath(tmp, baseName), formatName, started);
-}
-
 }  // namespace pendra::transfer::RunDamo

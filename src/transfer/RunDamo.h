@@ -27,11 +27,4 @@ void RunConverter(CommandRun& run, const QString& inputFile, const QString& form
 // refused, how many, and the converter's protocol; nothing when it refused none.
 void reportRefused(CommandRun& run);
 
-// Hands "<baseName>.txt" of the temporary folder `tmp` to DATEV: put_self32.exe with the type
-// word, then the converter with the format name. Both are tried even without a DATEV folder;
-// each tells the user.
-void handToDatev(CommandRun& run, const QString& tmp, const QString& baseName,
-                 const QString& typeWord, const QString& formatName,
-                 const ConverterStarted& started = {});
-
 }  // namespace pendra::transfer::RunDamo

@@ -2,10 +2,7 @@
 
 #include "transfer/CreateQuery.h"
 #include "transfer/DBConnect.h"
-#include "transfer/RunDamo.h"
-#include "transfer/pending_handover.h"
 #include "transfer/settings_lookup.h"
-#include "transfer/shared_connection.h"
 #include "transfer/text_checks.h"
 
 #include <QStringList>
@@ -15,31 +12,6 @@
 namespace pendra::transfer {
 
 namespace {
-
-// The temporary folder, or the empty text after telling the user how to enter it.
-QString tempFolderOrStop(CommandRun& run) {
-    const QString tmp = tempFolder(run);
-    if (tmp.isEmpty()) {
-        stopRun(
-            run,
-            {QStringLiteral("TMP_Path in der {windir}\\Pendra.ini nicht gefunden"),
-             QStringLiteral("Bitte eintragen: [tmp_Path] und tmp={Pfad der Temporaerdateien}")});
-    }
-    return tmp;
-}
-
-// Hands an exported file to DATEV; once it is handed over, no later run needs to.
-void handOver(CommandRun& run, const PendingFile& file) {
-    const QString tmp = tempFolderOrStop(run);
-    if (tmp.isEmpty()) {
-        return;
-    }
-    RunDamo::handToDatev(run, tmp, file.baseName, file.typeWord, file.formatName,
-                         converterStartedFor(tmp, file.baseName));
-    if (!run.stopped()) {
-        clearPending(tmp, file.baseName);
-    }
-}
 
 const Command* commandWhere(const char* Command::*field, QStringView text) {
     const auto found = std::find_if(kCommands.begin(), kCommands.end(), [&](const Command& c) {
@@ -59,7 +31,6 @@ const Command* commandOfMenuEntry(QStringView objectName) {
 }
 
 void bookingsCommand(CommandRun& run) {
-    const SharedConnection connection;
     QString values;
     DBConnect::CollectValues(QStringLiteral("Ausspielzeitraum"), 5, QString(), QStringLiteral(";"),
                              values);
@@ -87,19 +58,11 @@ void bookingsCommand(CommandRun& run) {
 }
 
 void masterDataCommand(CommandRun& run) {
-    const SharedConnection connection;
-    if (CreateQuery::ExportMasterData(run) < 1) {
-        return;
-    }
-    handOver(run, CreateQuery::masterDataFile());
+    CreateQuery::ExportMasterData(run);
 }
 
 void accountLabelsCommand(CommandRun& run) {
-    const SharedConnection connection;
-    if (CreateQuery::ExportAccountLabels(run) < 1) {
-        return;
-    }
-    handOver(run, CreateQuery::accountLabelsFile());
+    CreateQuery::ExportAccountLabels(run);
 }
 
 }  // namespace pendra::transfer

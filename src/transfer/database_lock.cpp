@@ -106,6 +106,18 @@ void DatabaseLock::confirmHeld(odbc::Connection& connection) const {
     }
 }
 
+void DatabaseLock::release() {
+    if (connection_.dbmsName() == QLatin1String("PostgreSQL")) {
+        singleValue(
+            connection_,
+            QStringLiteral("select pg_advisory_unlock(%1)").arg(QLatin1String(kPostgresKey)));
+    } else if (onMariaDb(connection_)) {
+        singleValue(connection_,
+                    QStringLiteral("select RELEASE_LOCK(%1)").arg(QLatin1String(kMariaDbLockName)));
+    }
+    file_.reset();
+}
+
 QString singleValue(odbc::Connection& connection, const QString& statement, int column) {
     odbc::Query query = connection.query(statement);
     std::vector<Cell> row;

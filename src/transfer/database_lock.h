@@ -23,6 +23,11 @@ public:
     // taken it.
     void confirmHeld(odbc::Connection& connection) const;
 
+    // Gives the lock up at the run's normal end, before its connection closes: a server frees a
+    // lock only once it has ended the session, a moment after, and a command started at once
+    // would find it still held.
+    void release();
+
 private:
     void lockOnServer(const QString& statement);
     void lockBesideFile();

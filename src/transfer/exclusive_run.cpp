@@ -55,6 +55,7 @@ void reportWaitingElsewhere(CommandRun& run, odbc::Connection& connection, const
 void runExclusively(CommandRun& run, void (*command)(CommandRun&)) {
     const QString tmp = configuredTempFolder();
     if (tmp.isEmpty()) {
+        const SharedConnection shared;
         command(run);  // stops at its check of the folder, before it writes or marks anything
         return;
     }
@@ -73,14 +74,16 @@ void runExclusively(CommandRun& run, void (*command)(CommandRun&)) {
                                      "kann nicht gesetzt werden: %1")
                           .arg(lock.error()));
     }
-    // The lock lives on the connection the run marks on, so that a marking can confirm it.
+    // The command's database functions share one connection instead of opening one each. The
+    // lock lives on it, so that a marking can confirm it, and goes before the run lock does.
     SharedConnection shared;
     const ConnectionUse connection(DBConnect::connectionText());
-    const DatabaseLock databaseLock(*connection);
+    DatabaseLock databaseLock(*connection);
     shared.guardMarkings(databaseLock);
     handover_record::createTable(*connection);
     command(run);
     reportWaitingElsewhere(run, *connection, tmp);
+    databaseLock.release();
 }
 
 }  // namespace pendra::transfer

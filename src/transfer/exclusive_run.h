@@ -5,7 +5,8 @@
 namespace pendra::transfer {
 
 // Runs the command while this process holds the run lock of the temporary folder that
-// Pendra.ini names and the lock of the database (transfer/database_lock.h). When another
+// Pendra.ini names and the lock of the database (transfer/database_lock.h), with one database
+// connection that all its database functions share (transfer/shared_connection.h). When another
 // transfer program runs a command on that folder or that database, throws Failure before
 // anything is written or marked: two runs would put the same bookings into their files and
 // mark them twice.

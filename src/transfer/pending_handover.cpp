@@ -160,8 +160,7 @@ bool converterEnded(CommandRun& run, const QString& fileName, const QString& con
     return false;
 }
 
-}  // namespace
-
+// Notes in the file's marker the converter started on it.
 RunDamo::ConverterStarted converterStartedFor(const QString& tmp, const QString& baseName) {
     return [tmp, baseName](qint64 processId) {
         const QString path = markerOf(tmp, baseName);
@@ -176,6 +175,19 @@ RunDamo::ConverterStarted converterStartedFor(const QString& tmp, const QString&
         }
     };
 }
+
+// put_self32.exe, then the converter, whose start the marker notes.
+void runDatevPrograms(CommandRun& run, const QString& tmp, const PendingFile& file,
+                      const std::function<void()>& betweenPrograms = {}) {
+    RunDamo::RunPutSelf(run, file.baseName + QStringLiteral(".txt"), file.typeWord);
+    if (betweenPrograms) {
+        betweenPrograms();
+    }
+    RunDamo::RunConverter(run, platform::joinPath(tmp, file.baseName), file.formatName,
+                          converterStartedFor(tmp, file.baseName));
+}
+
+}  // namespace
 
 void PendingMarker::beforeMarking(qint64 size, const MarkingUnderWay& marking) {
     attempted_ = size;
@@ -196,6 +208,14 @@ void clearPending(const QString& tmp, const QString& baseName) {
     QFile::remove(markerOf(tmp, baseName));
     const ConnectionUse connection(DBConnect::connectionText());
     handover_record::forget(*connection, handover_record::keyOf(tmp, baseName));
+}
+
+void handOver(CommandRun& run, const QString& tmp, const PendingFile& file,
+              const std::function<void()>& betweenPrograms) {
+    runDatevPrograms(run, tmp, file, betweenPrograms);
+    if (!run.stopped()) {
+        clearPending(tmp, file.baseName);
+    }
 }
 
 namespace {
@@ -223,8 +243,7 @@ bool handOverLeftover(CommandRun& run, const QString& tmp, const QString& baseNa
                            "gekennzeichnet, aber nicht mehr an DATEV übergeben wurden. Sie "
                            "wird jetzt nachträglich übergeben.")
                 .arg(fileName));
-        RunDamo::handToDatev(run, tmp, baseName, state->typeWord, state->formatName,
-                             converterStartedFor(tmp, baseName));
+        runDatevPrograms(run, tmp, {baseName, state->typeWord, state->formatName});
     }
     return !run.stopped();
 }

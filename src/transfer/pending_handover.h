@@ -1,9 +1,10 @@
 #pragma once
 
 #include "transfer/CommandRun.h"
-#include "transfer/RunDamo.h"
 
 #include <QString>
+
+#include <functional>
 
 namespace pendra::transfer {
 
@@ -48,14 +49,19 @@ private:
 // The file has been handed over: its marker goes.
 void clearPending(const QString& tmp, const QString& baseName);
 
-// For the hand-over of the file: once DATEV's converter runs, its marker says so. A run that
-// ends before the converter does then leaves a file that DATEV has: the next run does not hand
-// it over again, but waits for that converter before it writes the file anew.
-RunDamo::ConverterStarted converterStartedFor(const QString& tmp, const QString& baseName);
+// Hands "<baseName>.txt" of the temporary folder to DATEV: put_self32.exe with the type word,
+// then the converter with the format name; `betweenPrograms`, when given, runs between the
+// two. Once the converter runs, the file's marker says so: a run that ends before the
+// converter does leaves a file that DATEV has, and the next run does not hand it over again
+// but waits for that converter before it writes the file anew. Once handed over, the marker
+// goes; a hand-over stopped for want of a DATEV folder leaves it for a later run.
+void handOver(CommandRun& run, const QString& tmp, const PendingFile& file,
+              const std::function<void()>& betweenPrograms = {});
 
 // Hands every file of the temporary folder whose name begins with `prefix` and that an
 // earlier run marked but did not hand over to DATEV, cut to its marked records, telling the
-// user, before this run writes such a file anew.
+// user, before this run writes such a file anew. A converter of an earlier run that still
+// reads its file stops the run.
 void handOverLeftovers(CommandRun& run, const QString& tmp, const QString& prefix);
 
 }  // namespace pendra::transfer

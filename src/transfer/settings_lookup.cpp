@@ -23,7 +23,7 @@ QString damoIniFile(const QString& datevFolder) {
     return platform::joinPath(datevFolder, QStringLiteral("damo32.ini"));
 }
 
-void stopRun(CommandRun& run, std::initializer_list<QString> messages) {
+void stopRun(CommandRun& run, const QStringList& messages) {
     for (const QString& message : messages) {
         run.messages().show(message);
     }

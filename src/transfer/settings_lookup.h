@@ -3,6 +3,7 @@
 #include "transfer/CommandRun.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace pendra::transfer {
 
@@ -27,6 +28,6 @@ QString canonicalFolder(const QString& folder);
 QString damoIniFile(const QString& datevFolder);
 
 // Shows the messages in order and marks the run as stopped.
-void stopRun(CommandRun& run, std::initializer_list<QString> messages);
+void stopRun(CommandRun& run, const QStringList& messages);
 
 }  // namespace pendra::transfer

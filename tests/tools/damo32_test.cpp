@@ -93,10 +93,11 @@ protected:
         machine_ = std::make_unique<DemoMachine>();
         addYear(*machine_);
         Recorded bookings;
-        transfer::bookingsCommand(bookings.command);
+        transfer::exclusively<transfer::bookingsCommand>(bookings.command);
         // The cash file is the last one run.
         cashProtocol_ = lastProtocol(*machine_);
-        for (const auto& command : {transfer::masterDataCommand, transfer::accountLabelsCommand}) {
+        for (const auto& command : {transfer::exclusively<transfer::masterDataCommand>,
+                                    transfer::exclusively<transfer::accountLabelsCommand>}) {
             Recorded run;
             command(run.command);
         }
@@ -325,7 +326,7 @@ TEST(DatevExample, MasterDataRecordQuotesEveryFieldAsDatevsExample) {
 TEST(DemoBooks, CustomerAndSupplierAccountsBalanceOverTheDemosBookingFiles) {
     const DemoMachine machine(DemoMachine::Data::Demo);
     Recorded run;
-    transfer::bookingsCommand(run.command);
+    transfer::exclusively<transfer::bookingsCommand>(run.command);
     QMap<QString, qint64> balance;  // hundredths, debit positive
     QMap<QString, qint64> turnover;
     const QDir output(machine.path(u"Datev/Ausgabe"_s));

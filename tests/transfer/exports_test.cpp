@@ -68,7 +68,7 @@ TEST(BookingsCommand, ExportsMarksAndHandsEveryFileToDatevInOrder) {
     const DemoMachine machine;
     addSmallYear(machine);
     Recorded run;
-    bookingsCommand(run.command);
+    exclusively<bookingsCommand>(run.command);
 
     EXPECT_FALSE(run.command.stopped());
     EXPECT_EQ(
@@ -127,7 +127,7 @@ TEST(BookingsCommand, ExportsMarksAndHandsEveryFileToDatevInOrder) {
 
     // At once again: nothing left, every file rewritten empty.
     Recorded again;
-    bookingsCommand(again.command);
+    exclusively<bookingsCommand>(again.command);
     EXPECT_EQ(again.messages.texts(), QStringList{kNothing});
     EXPECT_FALSE(again.command.stopped());
     for (const char* file :
@@ -147,7 +147,7 @@ TEST(BookingsCommand, ReplacedCharactersAreToldOncePerFileWithTheirTotal) {
           ('Zahlungen', 20, 'S', '10001', 'AR1', '2026-02-04', '1200', '1200', 'Eingang ★★', 0);
     )"));
     Recorded run;
-    bookingsCommand(run.command);
+    exclusively<bookingsCommand>(run.command);
     const QStringList texts = run.messages.texts();
     EXPECT_EQ(texts.filter(QStringLiteral("ersetzt")),
               QStringList{QStringLiteral("In der Datei „%1“ wurden 3 Zeichen, die der "
@@ -164,7 +164,7 @@ TEST(BookingsCommand, AnEmptyBankColumnShiftsTheAccountsAndNothingUnwrittenIsMar
     // place is taken by the IBAN behind it.
     machine.exec(QStringLiteral("update Bankkonto set IBAN = NULL where Konto = '1200'"));
     Recorded run;
-    bookingsCommand(run.command);
+    exclusively<bookingsCommand>(run.command);
     EXPECT_TRUE(QFile::exists(machine.path(QStringLiteral("tmp/FIBU-BW.1200.txt"))));
     EXPECT_TRUE(QFile::exists(machine.path(QStringLiteral("tmp/FIBU-BW.DE02.txt"))));
     EXPECT_FALSE(QFile::exists(machine.path(QStringLiteral("tmp/FIBU-BW.1210.txt"))));
@@ -183,7 +183,7 @@ TEST(BookingsCommand, AOneCharacterShortYearAndAPeriodAcrossTheTurnOfTheYear) {
           ('kasse', 5, 'H', '4650', 'KB1', '2004-11-03', '1000', NULL, 'Porto', 0);
     )"));
     Recorded run;
-    bookingsCommand(run.command);
+    exclusively<bookingsCommand>(run.command);
     EXPECT_EQ(machine.readFile(QStringLiteral("tmp/FIBU-BW.1200.txt")),
               QByteArray("1000;4210;H;UE1;;02.11.2004;1200;;;Miete;;EUR;\r\n"));
 
@@ -193,7 +193,7 @@ TEST(BookingsCommand, AOneCharacterShortYearAndAPeriodAcrossTheTurnOfTheYear) {
         "create view Update_DB as select 1 as Nr, '1104' as BuchMin, '205' as BuchMax,"
         " 0 as Offen, 2004 as Jahr"));
     Recorded across;
-    bookingsCommand(across.command);
+    exclusively<bookingsCommand>(across.command);
     EXPECT_EQ(machine.readFile(QStringLiteral("tmp/FIBU-BW.1200.txt")), QByteArray());
     EXPECT_EQ(machine.rows(QStringLiteral("select Beleg1 from Buchung where Bu_kz = 'B'")),
               QStringList{QStringLiteral("KB1")});
@@ -202,7 +202,7 @@ TEST(BookingsCommand, AOneCharacterShortYearAndAPeriodAcrossTheTurnOfTheYear) {
 TEST(BookingsCommand, TheWholeDemoYearGoesOutOnceInTheSameBytesOnEveryDatabase) {
     const DemoMachine machine(DemoMachine::Data::Demo);
     Recorded run;
-    bookingsCommand(run.command);
+    exclusively<bookingsCommand>(run.command);
     const QStringList texts = run.messages.texts();
     ASSERT_EQ(texts.size(), 7) << texts.join(QLatin1Char('\n')).toStdString();
     const QStringList files = {QStringLiteral("FIBU-BW.1200"),    QStringLiteral("FIBU-BW.1210"),
@@ -228,7 +228,8 @@ TEST(BookingsCommand, TheWholeDemoYearGoesOutOnceInTheSameBytesOnEveryDatabase) 
     // One expected set on every database, the order of the lines included: the SHA-256 of the
     // interface files one after the other in the order of their names (`cat *.txt | sha256sum`
     // in the temporary folder ./scripts/run-demo leaves).
-    for (const auto& command : {masterDataCommand, accountLabelsCommand}) {
+    for (const auto& command :
+         {exclusively<masterDataCommand>, exclusively<accountLabelsCommand>}) {
         Recorded other;
         command(other.command);
     }
@@ -240,7 +241,7 @@ TEST(BookingsCommand, TheWholeDemoYearGoesOutOnceInTheSameBytesOnEveryDatabase) 
               "2be24105fb21883acd78daf41f74adecdc0db98694e385c0727d8a589ab3eca3")
         << all.toStdString();
     Recorded again;
-    bookingsCommand(again.command);
+    exclusively<bookingsCommand>(again.command);
     EXPECT_EQ(again.messages.texts(), QStringList{kNothing});
 }
 
@@ -273,7 +274,7 @@ TEST(BookingsCommand, MissingSettingsAreReportedAndNothingIsWritten) {
         changed.replace(c.removed, c.removed.left(c.removed.indexOf('=') + 1));
         writeBytes(machine.windowsFolder() + QStringLiteral("/Pendra.ini"), changed);
         Recorded run;
-        bookingsCommand(run.command);
+        exclusively<bookingsCommand>(run.command);
         EXPECT_EQ(run.messages.texts(), c.messages);
         EXPECT_TRUE(run.command.stopped());
         EXPECT_FALSE(QFile::exists(machine.path(QStringLiteral("tmp/FIBU-BW.1200.txt"))));
@@ -289,7 +290,7 @@ TEST(BookingsCommand, ADisketteOutputAsksFirstAndCancelWritesNothing) {
                       "[Einstellungen]\r\nAusgabepfad=a:\\\r\n");
     Recorded run;
     run.messages.answerNext(ui::Answer::Cancel);
-    bookingsCommand(run.command);
+    exclusively<bookingsCommand>(run.command);
     EXPECT_EQ(run.messages.texts(),
               QStringList{QStringLiteral("Bitte legen Sie eine Diskette ins Laufwerk A:, da die "
                                          "Daten auf A: ausgespielt werden")});
@@ -299,7 +300,7 @@ TEST(BookingsCommand, ADisketteOutputAsksFirstAndCancelWritesNothing) {
 
     Recorded agreed;
     agreed.messages.answerNext(ui::Answer::Ok);
-    bookingsCommand(agreed.command);
+    exclusively<bookingsCommand>(agreed.command);
     EXPECT_EQ(agreed.messages.texts().size(), 8);
     EXPECT_FALSE(agreed.command.stopped());
 }
@@ -307,14 +308,14 @@ TEST(BookingsCommand, ADisketteOutputAsksFirstAndCancelWritesNothing) {
 TEST(BookingsCommand, DatabaseValuesThatWouldBreakQueriesOrFileNamesStopTheRun) {
     const DemoMachine machine;
     Recorded empty;
-    bookingsCommand(empty.command);
+    exclusively<bookingsCommand>(empty.command);
     EXPECT_TRUE(empty.command.stopped());
     EXPECT_TRUE(empty.messages.texts().value(0).contains(QStringLiteral("Ausspielzeitraum")));
 
     addSmallYear(machine);
     machine.exec(QStringLiteral("update Wirtschaftsjahr set Jahr = '2026 or 1=1'"));
     Recorded injected;
-    bookingsCommand(injected.command);
+    exclusively<bookingsCommand>(injected.command);
     EXPECT_TRUE(injected.command.stopped());
     EXPECT_TRUE(injected.messages.texts().value(0).contains(QStringLiteral("2026 or 1=1")));
     EXPECT_FALSE(machine.readFile(QStringLiteral("Datev/Damo32.ini")).contains("Wirtschaftsjahr"));
@@ -324,7 +325,7 @@ TEST(BookingsCommand, DatabaseValuesThatWouldBreakQueriesOrFileNamesStopTheRun) 
                        "insert into Bankkonto (Nr, Bezeichnung, Konto, IBAN) values (3, 'Böse', "
                        "'../../x', 'DE03')"));
     Recorded escaping;
-    bookingsCommand(escaping.command);
+    exclusively<bookingsCommand>(escaping.command);
     EXPECT_TRUE(escaping.command.stopped());
     EXPECT_TRUE(escaping.messages.texts().value(0).contains(QStringLiteral("../../x")));
     EXPECT_TRUE(QDir(machine.tmpFolder()).isEmpty());
@@ -334,7 +335,7 @@ TEST(BookingsCommand, DatabaseValuesThatWouldBreakQueriesOrFileNamesStopTheRun) 
         "insert into Buchung (Kategorie, Wert, SH, Gegenkonto, Datum, Konto, Bankkonto) "
         "values ('Ueberw', 1, 'H', '4930', '2026-01-09', '12''00', '12''00')"));
     Recorded quoted;
-    bookingsCommand(quoted.command);
+    exclusively<bookingsCommand>(quoted.command);
     EXPECT_FALSE(quoted.command.stopped());
     EXPECT_TRUE(quoted.messages.texts().contains(
         QStringLiteral("Es wurden 1 Bankbewegungen des Bankkontos 12'00 ausgespielt und in der "
@@ -353,7 +354,7 @@ TEST(MasterDataCommand, ExportsNewAndChangedPartnersOnceAndStartsDatev) {
         " ('10003', 'D', 'Alt', NULL, 'Weg 1', '58511', 'Altena', NULL, 9, 0),"
         " ('70001', 'K', 'Holz Köhler', 'Büro', 'Sägeweg 5', '57439', 'Attendorn', NULL, 0, 0)"));
     Recorded run;
-    masterDataCommand(run.command);
+    exclusively<masterDataCommand>(run.command);
     EXPECT_EQ(run.messages.texts(),
               QStringList{QStringLiteral(
                   "Es wurden 3 Stammdaten ausgespielt und als gebucht gekennzeichnet")});
@@ -368,7 +369,7 @@ TEST(MasterDataCommand, ExportsNewAndChangedPartnersOnceAndStartsDatev) {
     EXPECT_TRUE(protocol.contains("Datensaetze gelesen=3\r\n"));
 
     Recorded again;
-    masterDataCommand(again.command);
+    exclusively<masterDataCommand>(again.command);
     EXPECT_EQ(again.messages.texts(),
               QStringList{QStringLiteral("Keine neuen Stammdaten vorhanden;")});
     EXPECT_EQ(machine.readFile(QStringLiteral("tmp/OPOS-ST-OBE.txt")), QByteArray());
@@ -380,7 +381,7 @@ TEST(MasterDataCommand, MissingTemporaryFolderIsReportedInOneMessage) {
     ini.replace("tmp=" + machine.tmpFolder().toUtf8(), "tmp=");
     writeBytes(machine.windowsFolder() + QStringLiteral("/Pendra.ini"), ini);
     Recorded run;
-    masterDataCommand(run.command);
+    exclusively<masterDataCommand>(run.command);
     EXPECT_EQ(
         run.messages.texts(),
         (QStringList{
@@ -397,7 +398,7 @@ TEST(AccountLabelsCommand, BothViewsGoIntoOneFileAndCorrectionsComeBack) {
         " ('1200', 'S', 'Sparkasse', '0', 0), ('4530', 'S', 'Kfz-Kosten', '9', 1),"
         " ('8400', 'S', 'Erlöse', '9', 0), ('70001', 'K', 'Holz Köhler', '0', 0)"));
     Recorded run;
-    accountLabelsCommand(run.command);
+    exclusively<accountLabelsCommand>(run.command);
     // The supplier's label goes with the master data: the count says what reaches DATEV.
     EXPECT_EQ(run.messages.texts(),
               QStringList{QStringLiteral(
@@ -409,13 +410,13 @@ TEST(AccountLabelsCommand, BothViewsGoIntoOneFileAndCorrectionsComeBack) {
 
     // The correction key stays, so the label goes out at every run.
     Recorded again;
-    accountLabelsCommand(again.command);
+    exclusively<accountLabelsCommand>(again.command);
     EXPECT_EQ(again.messages.texts(),
               QStringList{QStringLiteral("Es wurden 1 Kontenbeschriftungen ausgespielt")});
 
     machine.exec(QStringLiteral("update Kontenbeschriftung set KorrKz = 0"));
     Recorded none;
-    accountLabelsCommand(none.command);
+    exclusively<accountLabelsCommand>(none.command);
     EXPECT_EQ(none.messages.texts(),
               QStringList{QStringLiteral("Keine neunen Kontenbeschriftungen vorhanden;")});
     EXPECT_EQ(machine.readFile(QStringLiteral("tmp/FIBU-ST-OBE.txt")), QByteArray());
@@ -424,7 +425,7 @@ TEST(AccountLabelsCommand, BothViewsGoIntoOneFileAndCorrectionsComeBack) {
     machine.exec(
         QStringLiteral("insert into Kontenbeschriftung values ('4600', 'S', 'Werbung ★', '0', 0)"));
     Recorded replaced;
-    accountLabelsCommand(replaced.command);
+    exclusively<accountLabelsCommand>(replaced.command);
     EXPECT_EQ(
         replaced.messages.texts(),
         (QStringList{QStringLiteral("In der Datei „%1“ wurden 1 Zeichen, die der DATEV-Zeichensatz "
@@ -443,7 +444,8 @@ TEST(DatevHandOver, EachCommandHandsItsFilesWithFolderTypeWordAndFormatName) {
         "values ('10001', 'D', 'Müller', NULL, 'Weg 1', '58507', 'Lüdenscheid', NULL, 0, 0);"
         "insert into Kontenbeschriftung (Konto, Art, Beschriftung, BuKz, KorrKz) values"
         " ('70001', 'K', 'Holz Köhler', '0', 0), ('4930', 'S', 'Bürobedarf', '0', 0)"));
-    for (const auto& command : {bookingsCommand, masterDataCommand, accountLabelsCommand}) {
+    for (const auto& command : {exclusively<bookingsCommand>, exclusively<masterDataCommand>,
+                                exclusively<accountLabelsCommand>}) {
         Recorded run;
         command(run.command);
         EXPECT_FALSE(run.command.stopped());
@@ -495,7 +497,7 @@ TEST(AccountLabelsCommand, LabelsOnlyOfCreditorsGoOutAndAreMarked) {
         "insert into Kontenbeschriftung (Konto, Art, Beschriftung, BuKz, KorrKz) values"
         " ('70001', 'K', 'Holz Köhler', '0', 0)"));
     Recorded run;
-    accountLabelsCommand(run.command);
+    exclusively<accountLabelsCommand>(run.command);
     EXPECT_EQ(run.messages.texts(),
               QStringList{QStringLiteral(
                   "Es wurden 0 Kontenbeschriftungen ausgespielt; 1 Beschriftungen von Kunden- und "

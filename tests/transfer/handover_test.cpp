@@ -46,7 +46,7 @@ TEST(LateHandOver, AFileMarkedButNotConvertedGoesToDatevAtTheNextRunAndOnlyThen)
     const QString converter = machine.path(QStringLiteral("Datev/damo32.exe"));
     ASSERT_TRUE(QFile::rename(converter, converter + QStringLiteral(".weg")));
     Recorded broken;
-    EXPECT_THROW(bookingsCommand(broken.command), Failure);
+    EXPECT_THROW(exclusively<bookingsCommand>(broken.command), Failure);
     const QByteArray leftover = machine.readFile(QStringLiteral("tmp/FIBU-BW.1200.txt"));
     EXPECT_EQ(leftover.count("\r\n"), 2);
     EXPECT_EQ(markers(machine),
@@ -54,7 +54,7 @@ TEST(LateHandOver, AFileMarkedButNotConvertedGoesToDatevAtTheNextRunAndOnlyThen)
 
     ASSERT_TRUE(QFile::rename(converter + QStringLiteral(".weg"), converter));
     Recorded next;
-    bookingsCommand(next.command);
+    exclusively<bookingsCommand>(next.command);
     EXPECT_EQ(next.messages.texts().value(0), kLate.arg(QStringLiteral("FIBU-BW.1200.txt")));
     // The DATEV-Format file holds header, headings and one record per line of the leftover,
     // each with the leftover line's voucher.
@@ -72,7 +72,7 @@ TEST(LateHandOver, AFileMarkedButNotConvertedGoesToDatevAtTheNextRunAndOnlyThen)
     EXPECT_TRUE(markers(machine).isEmpty());
 
     Recorded normal;
-    bookingsCommand(normal.command);
+    exclusively<bookingsCommand>(normal.command);
     EXPECT_FALSE(normal.messages.texts().join(u'\n').contains(QStringLiteral("nachträglich")));
     EXPECT_EQ(machine.convertedRecords(), 2);
 }
@@ -90,7 +90,7 @@ TEST(LateHandOver, AMarkerThatCannotBeReplacedStopsTheRunBeforeItsMarkingNamingT
         QDir(machine.tmpFolder()).mkdir(QStringLiteral("FIBU-BW.1200.nicht-an-DATEV-uebergeben")));
     Recorded run;
     try {
-        bookingsCommand(run.command);
+        exclusively<bookingsCommand>(run.command);
         ADD_FAILURE() << "the run went on without its marker";
     } catch (const Failure& failure) {
         // The system's cause, in German: Windows refuses the access to a folder.
@@ -127,7 +127,7 @@ TEST(LateHandOver, ARunKilledBetweenMarkingAndHandOverLosesNoBookingToDatev) {
     ASSERT_FALSE(markers(machine).isEmpty()) << "killed after the hand-over; nothing to prove";
 
     Recorded next;
-    bookingsCommand(next.command);
+    exclusively<bookingsCommand>(next.command);
     EXPECT_TRUE(next.messages.texts().value(0).endsWith(QStringLiteral("nachträglich übergeben.")))
         << next.messages.texts().join(u'\n').toStdString();
     // Every booking of the year reached the converter exactly once over both runs.

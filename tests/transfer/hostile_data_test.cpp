@@ -176,7 +176,7 @@ TEST(HostileData, TextsNumbersAndDatesTheFileCanHoldAreWrittenByTheRulesAndAllMa
     }
     const QSet<QString> before = filesOf(machine);
     Recorded recorded;
-    EXPECT_EQ(run(bookingsCommand, recorded), QString());
+    EXPECT_EQ(run(exclusively<bookingsCommand>, recorded), QString());
     EXPECT_TRUE(recorded.messages.texts().contains(
         QStringLiteral("Es wurden %1 Kassenbelege ausgespielt und in der Datenbank als gebucht "
                        "gekennzeichnet")
@@ -321,7 +321,7 @@ TEST(HostileData, ABookingWithNullInEveryColumnBecomesAnEmptyLineAndIsMarkedWith
         "create trigger Datev_kasse_Markierung instead of update on Datev_kasse begin "
         "update Buchung set Bu_kz = NEW.Bu_kz where Id = OLD.Id; end"));
     Recorded recorded;
-    EXPECT_EQ(run(bookingsCommand, recorded), QString());
+    EXPECT_EQ(run(exclusively<bookingsCommand>, recorded), QString());
     EXPECT_EQ(machine.readFile(QStringLiteral("tmp/FIBU-BW.Kasse.txt")), QByteArray("\r\n"));
     EXPECT_EQ(machine.rows(QStringLiteral("select Bu_kz from Buchung where Beleg1 = 'KB1'")),
               QStringList{QStringLiteral("B")});
@@ -338,7 +338,7 @@ TEST(HostileData, MasterDataWithTheSeparatorLineBreaksAndNullKeepOneLinePerPartn
             .arg(repeated("ß", 10000)));
     const QSet<QString> before = filesOf(machine);
     Recorded recorded;
-    EXPECT_EQ(run(masterDataCommand, recorded), QString());
+    EXPECT_EQ(run(exclusively<masterDataCommand>, recorded), QString());
     // The separator "@" inside a value becomes a comma; Null values leave no field.
     EXPECT_EQ(machine.readFile(QStringLiteral("tmp/OPOS-ST-OBE.txt")),
               "10001@a,b; O'Neil@,@Weg 1@5,8@Ort@D@@\r\n10002@" + QByteArray(10000, '\xDF') +

@@ -1,23 +1,17 @@
+// The booking export: the bank movements of each bank account into a file of their own, then
+// cash, purchase invoices, sales invoices and credit notes into one file each.
 #include "transfer/CreateQuery.h"
 
 #include "common/FileFkt.h"
 #include "common/PrivateProfile.h"
-#include "platform/paths.h"
 #include "transfer/DBConnect.h"
-#include "transfer/RunDamo.h"
-#include "transfer/handover_record.h"
-#include "transfer/odbc.h"
-#include "transfer/pending_handover.h"
-#include "transfer/personal_accounts.h"
+#include "transfer/InterfaceFileExport.h"
+#include "transfer/export_start.h"
 #include "transfer/settings_lookup.h"
-#include "transfer/shared_connection.h"
 #include "transfer/text_checks.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 
-#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -28,75 +22,6 @@ namespace {
 using DBConnect::Mode;
 
 const QString kSemicolon = QStringLiteral(";");
-const QString kDiskette = QStringLiteral(
-    "Bitte legen Sie eine Diskette ins Laufwerk A:, da die Daten auf A: ausgespielt werden");
-
-bool asksForDiskette(const QString& outputPath) {
-    return outputPath.startsWith(QLatin1Char('A')) || outputPath.startsWith(QLatin1Char('a'));
-}
-
-// The checks every export makes first: DATEV folder, diskette prompt, temporary folder and
-// application path. Returns the temporary folder, or nothing when the export has to stop.
-std::optional<QString> checkSettings(CommandRun& run, const QStringList& missingTmp,
-                                     const QStringList& missingApplication) {
-    const QString datev = datevProgramFolder(run);
-    if (datev.isEmpty()) {
-        stopRun(run,
-                {QStringLiteral("Datev_Path in der {windir}\\Pendra.ini nicht gefunden"),
-                 QStringLiteral("Bitte eintragen: [Datev] und datev={Pfad der Datei Damo.ini}")});
-        return std::nullopt;
-    }
-    QString damo = damoIniFile(datev);
-    const QString output = common::PrivateProfile::ReadIniValue(
-        run.messages(), QStringLiteral("Einstellungen"), QStringLiteral("Ausgabepfad"), damo);
-    if (asksForDiskette(output) && !run.messages().askOkCancel(kDiskette)) {
-        run.markStopped();
-        return std::nullopt;
-    }
-    const QString tmp = tempFolder(run);
-    if (tmp.isEmpty()) {
-        for (const QString& message : missingTmp) {
-            run.messages().show(message);
-        }
-        run.markStopped();
-        return std::nullopt;
-    }
-    if (applicationPath(run).isEmpty()) {
-        for (const QString& message : missingApplication) {
-            run.messages().show(message);
-        }
-        run.markStopped();
-        return std::nullopt;
-    }
-    return tmp;
-}
-
-const QStringList kMissingTmp = {
-    QStringLiteral("TMP_Path in der {windir}\\Pendra.ini nicht gefunden"),
-    QStringLiteral("Bitte eintragen: [tmp_Path] und tmp={Pfad der Temporaerdateien}")};
-
-}  // namespace
-
-PendingFile masterDataFile() {
-    return {QStringLiteral("OPOS-ST-OBE"), QStringLiteral("OPOS"), QStringLiteral("OPOS-ST-OBE")};
-}
-
-PendingFile accountLabelsFile() {
-    return {QStringLiteral("FIBU-ST-OBE"), QStringLiteral("FBOP"), QStringLiteral("FIBU-ST-OBE")};
-}
-
-namespace {
-
-// One export of a view into an interface file: which rows, how many columns, how joined.
-struct ViewExport {
-    QString name;
-    int columns = 0;
-    QString filter;
-    QString separator;
-    Mode mode = Mode::Append;
-};
-
-// ---- bookings ------------------------------------------------------------------------------
 
 // The filter texts differ in small ways between the categories (a leading blank, the spacing
 // around the year); they are kept word for word.
@@ -198,102 +123,6 @@ QStringList bankAccounts() {
     return accounts;
 }
 
-// The exports of one command into one interface file. Characters the file cannot hold are
-// counted over all of them and named to the user once, with the total, rather than lost
-// unnoticed. Until the file is handed over, a marker tells a later run that it holds marked
-// records, should this run not get that far, and the books record how much of it is marked.
-class InterfaceFileExport {
-public:
-    InterfaceFileExport(CommandRun& run, const QString& tmp, const PendingFile& pending)
-        : run_(run),
-          tmp_(tmp),
-          baseName_(pending.baseName),
-          file_(platform::joinPath(tmp, pending.baseName + QStringLiteral(".txt"))),
-          marker_(tmp, pending),
-          key_(handover_record::keyOf(tmp, pending.baseName)) {}
-
-    const QString& file() const { return file_; }
-
-    // Writes the view's records into the file and marks exactly these as booked, in one
-    // transaction: what another program books meanwhile is either in the file and marked, or
-    // unmarked and in the next run. Returns how many records were written.
-    int addAndMark(const ViewExport& view, const QString& markFilter) {
-        for (int attempt = 1;; ++attempt) {
-            const qint64 before = view.mode == Mode::NewFile ? 0 : QFileInfo(file_).size();
-            const int replacedBefore = replaced_;
-            try {
-                return addAndMarkOnce(view, markFilter);
-            } catch (const odbc::DatabaseFailure& failure) {
-                if (failure.fault() != odbc::Fault::Conflict || attempt == kAttempts) {
-                    throw;
-                }
-                // Lines of a marking that did not happen leave the file again.
-                QFile(platform::resolvePath(file_)).resize(before);
-                replaced_ = replacedBefore;
-            }
-        }
-    }
-
-    // A hand-over that stopped for want of a DATEV folder leaves the marker for a later run.
-    void handedOver() {
-        if (!run_.stopped()) {
-            clearPending(tmp_, baseName_);
-        }
-    }
-
-    void reportReplaced() const {
-        if (replaced_ > 0) {
-            run_.messages().show(QStringLiteral("In der Datei „%1“ wurden %2 Zeichen, die der "
-                                                "DATEV-Zeichensatz (Windows-1252) nicht kennt, "
-                                                "durch „?“ ersetzt.")
-                                     .arg(file_)
-                                     .arg(replaced_),
-                                 {}, ui::Icon::Warning);
-        }
-    }
-
-private:
-    // Conflicts with the accounting application's own writes are rare and short.
-    static constexpr int kAttempts = 5;
-
-    int addAndMarkOnce(const ViewExport& view, const QString& markFilter) {
-        const SharedConnection scope;
-        const ConnectionUse connection(DBConnect::connectionText());
-        Transaction transaction(*connection);
-        const auto result = DBConnect::ExportRecords(view.name, file_, view.columns, view.filter,
-                                                     view.separator, view.mode, run_.progress());
-        replaced_ += result.replacedCharacters;
-        if (result.records > 0) {
-            markBooked(*connection, view, result.records, markFilter);
-        }
-        transaction.commit();
-        if (result.records > 0) {
-            marker_.afterMarking();
-            markedRecords_ += result.records;
-            run_.noteMarked(result.records);
-        }
-        return result.records;
-    }
-
-    // The marker knows of the marking first; the books record it with the marks.
-    void markBooked(odbc::Connection& connection, const ViewExport& view, int records,
-                    const QString& markFilter) {
-        const qint64 size = QFileInfo(file_).size();
-        marker_.beforeMarking(size, {records, view.name, view.filter, markFilter});
-        DBConnect::MarkBooked(view.name, markFilter);
-        handover_record::recordMarked(connection, key_, size, markedRecords_ + records);
-    }
-
-    CommandRun& run_;
-    QString tmp_;
-    QString baseName_;
-    QString file_;
-    PendingMarker marker_;
-    handover_record::FileKey key_;
-    int markedRecords_ = 0;
-    int replaced_ = 0;
-};
-
 const QString kBookingsType = QStringLiteral("FBOP");
 const QString kBookingsFormat = QStringLiteral("FBOP-BW-OBE");
 
@@ -369,15 +198,13 @@ int exportBankAccount(CommandRun& run, const QString& tmp, const BookingPeriod& 
     fileExport.reportReplaced();
     if (written > 0) {
         // Here the count is shown between the two DATEV programs, not before both.
-        RunDamo::RunPutSelf(run, baseName + QStringLiteral(".txt"), kBookingsType);
-        run.messages().show(QStringLiteral("Es wurden %1 Bankbewegungen des Bankkontos %2 "
-                                           "ausgespielt und in der Datenbank als gebucht "
-                                           "gekennzeichnet")
-                                .arg(written)
-                                .arg(account));
-        RunDamo::RunConverter(run, platform::joinPath(tmp, baseName), kBookingsFormat,
-                              converterStartedFor(tmp, baseName));
-        fileExport.handedOver();
+        fileExport.handOver([&] {
+            run.messages().show(QStringLiteral("Es wurden %1 Bankbewegungen des Bankkontos %2 "
+                                               "ausgespielt und in der Datenbank als gebucht "
+                                               "gekennzeichnet")
+                                    .arg(written)
+                                    .arg(account));
+        });
     }
     return written;
 }
@@ -398,9 +225,7 @@ int exportOtherCategory(CommandRun& run, const QString& tmp, const BookingPeriod
         // must not hold the books' write lock.
         run.messages().show(QStringLiteral("Es wurden %1").arg(written) +
                             QLatin1String(category.messageEnd));
-        RunDamo::handToDatev(run, tmp, baseName, kBookingsType, kBookingsFormat,
-                             converterStartedFor(tmp, baseName));
-        file.handedOver();
+        file.handOver();
     }
     return written;
 }
@@ -435,15 +260,16 @@ void RunBookingExport(CommandRun& run, const QString& businessYear, const QStrin
 }
 
 int ExportBookings(CommandRun& run, const QString& businessYear, const QString& shortYear) {
-    const auto tmp = checkSettings(
-        run, kMissingTmp,
-        {QStringLiteral("Name der Applikation in der {windir}\\Pendra.ini nicht gefunden"),
-         QStringLiteral(
-             "Bitte eintragen: [Pendra_Path] und Pendra={Pfad und Name der Applikation}")});
+    const auto tmp = startExport(
+        run,
+        {missingTemporaryFolder(),
+         {QStringLiteral("Name der Applikation in der {windir}\\Pendra.ini nicht gefunden"),
+          QStringLiteral(
+              "Bitte eintragen: [Pendra_Path] und Pendra={Pfad und Name der Applikation}")}},
+        QStringLiteral("FIBU-BW."));
     if (!tmp) {
         return 0;
     }
-    handOverLeftovers(run, *tmp, QStringLiteral("FIBU-BW."));
     const auto period = openPeriod(run, businessYear, shortYear);
     if (!period) {
         return 0;
@@ -460,60 +286,6 @@ int ExportBookings(CommandRun& run, const QString& businessYear, const QString& 
         total += exportOtherCategory(run, *tmp, *period, category);
     }
     showBookingsTotal(run, total);
-    return total;
-}
-
-int ExportMasterData(CommandRun& run) {
-    const auto tmp = checkSettings(
-        run,
-        {QStringLiteral(
-            "TMP_Path in der Datei {windir}\\Pendra.ini nicht gefunden. Bitte eintragen")},
-        {QStringLiteral("Name der Applikation in der Datei {windir}\\Pendra.ini nicht gefunden. "
-                        "Bitte eintragen")});
-    if (!tmp) {
-        return 0;
-    }
-    handOverLeftovers(run, *tmp, masterDataFile().baseName);
-    const QString filter = QStringLiteral(" where BuKz = 0 or AendKen = 2");
-    InterfaceFileExport file(run, *tmp, masterDataFile());
-    const int written = file.addAndMark(
-        {QStringLiteral("OPOS-ST-KNE"), 8, filter, QStringLiteral("@"), Mode::NewFile}, filter);
-    file.reportReplaced();
-    if (written == 0) {
-        run.messages().show(QStringLiteral("Keine neuen Stammdaten vorhanden;"));
-        return 0;
-    }
-    run.messages().show(
-        QStringLiteral("Es wurden %1 Stammdaten ausgespielt und als gebucht gekennzeichnet")
-            .arg(written));
-    return written;
-}
-
-int ExportAccountLabels(CommandRun& run) {
-    const auto tmp = checkSettings(
-        run, kMissingTmp,
-        {QStringLiteral("Path und Name der Applikation in der {windir}\\Pendra.ini nicht gefunden"),
-         QStringLiteral(
-             "Bitte eintragen: [Pendra_Path] und Pendra={Pfad und Name der Applikation}")});
-    if (!tmp) {
-        return 0;
-    }
-    handOverLeftovers(run, *tmp, accountLabelsFile().baseName);
-    InterfaceFileExport file(run, *tmp, accountLabelsFile());
-    const QString filter = QStringLiteral(" where BuKz = 0 or KorrKz > 0");
-    const int first = file.addAndMark(
-        {QStringLiteral("FIBU-ST-KNE"), 2, filter, kSemicolon, Mode::NewFile}, filter);
-    const int total = first + file.addAndMark({QStringLiteral("FIBU-ST-KREDIT"), 2, filter,
-                                               kSemicolon, Mode::Append},
-                                              filter);
-    file.reportReplaced();
-    if (total == 0) {
-        // "neunen" is the message as users know it; keep it.
-        run.messages().show(QStringLiteral("Keine neunen Kontenbeschriftungen vorhanden;"));
-        return 0;
-    }
-    run.messages().show(accountLabelsMessage(
-        total, personalAccountLines(file.file(), damoIniFile(datevProgramFolder(run)))));
     return total;
 }
 
