@@ -33,6 +33,12 @@ public:
     // An entry of a system data source; empty when it has none.
     QByteArray systemDataSourceValue(const char* dataSource, const char* name) const;
 
+    // Registers the driver whose library (also its setup routine) lies in the folder, as the
+    // driver's own installer would (SQLInstallDriverEx, the usage counted); whether it did.
+    bool installDriver(const char* driver, const char* library, const QString& folder) const;
+    // Whether the driver manager knows a driver of that name.
+    bool driverInstalled(const char* driver) const;
+
 private:
     void* function(const char* name) const;
 
@@ -47,5 +53,8 @@ QStringList systemConfigurationFiles();
 
 // The name under which the platform's SQLite ODBC driver registers itself.
 const char* sqliteDriverName();
+// The file of that driver that the installation brings along; none where the system's
+// packages bring the driver.
+const char* sqliteDriverLibrary();
 
 }  // namespace pendra::platform

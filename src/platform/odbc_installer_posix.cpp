@@ -57,4 +57,8 @@ const char* sqliteDriverName() {
     return "SQLite3";  // as Debian's package of the driver registers it
 }
 
+const char* sqliteDriverLibrary() {
+    return nullptr;
+}
+
 }  // namespace pendra::platform

@@ -64,4 +64,8 @@ const char* sqliteDriverName() {
     return "SQLite3 ODBC Driver";  // as the driver's installer for Windows registers it
 }
 
+const char* sqliteDriverLibrary() {
+    return "sqlite3odbc.dll";  // built from the driver's sources with the suite
+}
+
 }  // namespace pendra::platform

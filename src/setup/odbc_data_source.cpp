@@ -36,14 +36,11 @@ std::vector<std::pair<QByteArray, QByteArray>> attributePairs(const QByteArray& 
     return pairs;
 }
 
-// The SQLite driver has no setup routine for SQLConfigDataSource to call, so the entry is
-// written the way such a routine would write it. Beside the given attributes the driver needs
-// "Database" for the file that "DBQ" names; a missing file is an error, not a new database.
-void writeSystemDataSource(const platform::OdbcInstaller& installer, const QByteArray& attributes,
+// The entries of the data source, also where the driver's setup routine wrote it: that routine
+// knows neither "DBQ" nor the entries beyond it that the driver needs, "Database" for the file
+// that "DBQ" names, and a missing file as an error, not a new database.
+void writeDataSourceValues(const platform::OdbcInstaller& installer, const QByteArray& attributes,
                            const QString& installDir) {
-    if (!installer.writeSystemDataSource(kDataSource, platform::sqliteDriverName())) {
-        return;
-    }
     auto pairs = attributePairs(attributes);
     pairs.emplace_back("Database",
                        QFile::encodeName(platform::resolvePath(databasePath(installDir))));
@@ -54,6 +51,26 @@ void writeSystemDataSource(const platform::OdbcInstaller& installer, const QByte
         if (name != "DSN") {
             installer.setSystemDataSourceValue(kDataSource, name.constData(), value.constData());
         }
+    }
+}
+
+// The driver the installation brought along is registered from the installation folder; a
+// driver the driver manager does not know is named, as the data source leads nowhere without.
+void registerDriver(const platform::OdbcInstaller& installer, const QString& installDir,
+                    ui::MessageSink& messages) {
+    const char* driver = platform::sqliteDriverName();
+    const char* library = platform::sqliteDriverLibrary();
+    if (library != nullptr && QFile::exists(platform::resolvePath(
+                                  platform::joinPath(installDir, QString::fromLatin1(library))))) {
+        installer.installDriver(driver, library, platform::resolvePath(installDir));
+    }
+    if (!installer.driverInstalled(driver)) {
+        messages.show(QStringLiteral("Der ODBC-Treiber „%1“ ist auf diesem Rechner nicht "
+                                     "installiert. Die Datenquelle Pendra_DB wird eingerichtet, "
+                                     "führt aber erst zu den Büchern, wenn dieser Treiber "
+                                     "installiert ist.")
+                          .arg(QString::fromLatin1(driver)),
+                      QStringLiteral("Pendra"), ui::Icon::Warning);
     }
 }
 
@@ -142,6 +159,12 @@ bool dataSourceRegistered(const char* installerLibrary) {
            !installer.systemDataSourceValue(kDataSource, "Driver").isEmpty();
 }
 
+bool ownDriverRegistered(const char* installerLibrary) {
+    const platform::OdbcInstaller installer(installerLibrary);
+    return platform::sqliteDriverLibrary() != nullptr && installer.isLoaded() &&
+           installer.driverInstalled(platform::sqliteDriverName());
+}
+
 void createDataSource(const QString& installDir, ui::MessageSink& messages,
                       const char* installerLibrary) {
     const platform::OdbcInstaller installer(installerLibrary);
@@ -163,9 +186,14 @@ void createDataSource(const QString& installDir, ui::MessageSink& messages,
     if (!mayRegister(installer, installDir, messages)) {
         return;
     }
+    registerDriver(installer, installDir, messages);
+    // The SQLite driver for Linux has no setup routine: the entry is then written the way such
+    // a routine would write it.
+    const char* driver = platform::sqliteDriverName();
     const QByteArray attributes = dataSourceAttributes(installDir);
-    if (!installer.addSystemDataSource(platform::sqliteDriverName(), attributes)) {
-        writeSystemDataSource(installer, attributes, installDir);
+    if (installer.addSystemDataSource(driver, attributes) ||
+        installer.writeSystemDataSource(kDataSource, driver)) {
+        writeDataSourceValues(installer, attributes, installDir);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "setup/work_pages.h"
 
 #include "common/PrivateProfile.h"
+#include "platform/odbc_installer.h"
 #include "platform/paths.h"
 #include "platform/process_start.h"
 #include "setup/component_installers.h"
@@ -258,8 +259,8 @@ RemovalOutcome removeInstallation(const ChoiceFlags& flags, const SetupContext& 
     RemovalOutcome removal = uninstall({flags.mainApplication, flags.datev, flags.online},
                                        context.installationDirectory, context.messages, turnOn);
     context.outcome.removalFailed = removal.failed;
-    // The uninstaller serves every installation of a component, the data source may serve
-    // other programs: both stay, named.
+    // The uninstaller serves every installation of a component, the data source and its
+    // driver's registration may serve other programs: they stay, named.
     const QString uninstaller = platform::findProgram(QStringLiteral("St6unst.exe"));
     if (!uninstaller.isEmpty()) {
         context.outcome.leftBehind.append(QStringLiteral("das Deinstallationsprogramm ") +
@@ -268,6 +269,10 @@ RemovalOutcome removeInstallation(const ChoiceFlags& flags, const SetupContext& 
     }
     if (dataSourceRegistered()) {
         context.outcome.leftBehind.append(QStringLiteral("die Datenquelle Pendra_DB"));
+    }
+    if (ownDriverRegistered()) {
+        context.outcome.leftBehind.append(QStringLiteral("die Anmeldung des ODBC-Treibers ") +
+                                          QString::fromLatin1(platform::sqliteDriverName()));
     }
     return removal;
 }

@@ -56,6 +56,11 @@ Fault faultOf(const Diagnostics& diagnostics, bool connecting) {
         mentions(text, {"could not serialize", "Deadlock found", "Lock wait timeout exceeded"})) {
         return Fault::Conflict;
     }
+    // Windows' driver manager says IM002 or IM003, unixODBC's cannot open the library it names.
+    if (connecting && (state == QLatin1String("IM002") || state == QLatin1String("IM003") ||
+                       mentions(text, {"Can't open lib"}))) {
+        return Fault::NotSetUp;
+    }
     if (state == QLatin1String("28000") ||
         mentions(text, {"password authentication failed", "Access denied", "no password supplied",
                         "authentication failed"})) {
@@ -97,6 +102,11 @@ QString leadOf(Fault fault, std::chrono::seconds limit) {
         case Fault::Conflict:
             return QStringLiteral(
                 "Ein anderes Programm hat dieselben Buchungen gleichzeitig geändert.");
+        case Fault::NotSetUp:
+            return QStringLiteral(
+                "Die Datenquelle Pendra_db oder ihr ODBC-Treiber ist auf diesem Rechner nicht "
+                "eingerichtet. Bitte installieren Sie Pendra mit dem Setup erneut oder richten "
+                "Sie die Datenquelle und ihren Treiber in der ODBC-Verwaltung ein.");
         case Fault::Other:
             break;
     }

@@ -42,6 +42,7 @@ enum class Fault {
     ConnectionLost,  // the connection broke after it was made
     Unreachable,     // no connection could be made
     LoginRefused,
+    NotSetUp,  // the data source or its driver is missing on this machine
 };
 
 // A failure of the database: a German sentence that says what happened and what to do,

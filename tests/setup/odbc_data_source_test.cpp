@@ -98,6 +98,17 @@ TEST(DataSource, TheWrittenSystemDataSourceOpensTheDatabaseAtDbq) {
     EXPECT_EQ(period, QStringLiteral("1;2026;26;0101;3112;"));
 }
 
+TEST(DataSource, ADriverTheDriverManagerDoesNotKnowIsNamedAndTheDataSourceStillWritten) {
+    const DemoMachine machine;
+    machine.writeFile(QStringLiteral("odbc/odbcinst.ini"), {});
+    machine.writeFile(QStringLiteral("odbc/odbc.ini"), {});
+    ui::RecordingMessageSink messages;
+    setup::createDataSource(machine.path(QStringLiteral("Pendra")), messages);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("Der ODBC-Treiber „SQLite3“ ist")));
+    EXPECT_TRUE(listedDataSources().contains(QStringLiteral("[Pendra_DB]")));
+}
+
 // The existing data source is written as an ODBC administrator would, through the driver
 // manager, which also keeps it from answering from what it read before.
 TEST(DataSource, ADataSourceOnOtherBooksStaysAsItIsAndTheOwnOneIsWrittenAgain) {

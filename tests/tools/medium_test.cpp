@@ -146,6 +146,8 @@ TEST(ComponentInstaller, RefusesASetupLstWithoutFolderOrWithNamesLeadingElsewher
                                                          {"Uninstaller", "../../x"},
                                                          {"Uninstaller", "sub/St6unst.exe"},
                                                          {"UninstallerLibraries", "a.dll,../b"},
+                                                         {"Libraries", "a.dll,sub/b.dll"},
+                                                         {"LibraryFolder", "Datev/../.."},
                                                          {"Cabinet", "../Onlinebanking"}};
     for (const auto& [key, value] : cases) {
         const Sandbox box;

@@ -168,7 +168,8 @@ TEST(DBConnect, AMissingDataSourceOrDatabaseFileIsAFailureNotACrash) {
         DBConnect::CollectValues(QStringLiteral("Ausspielzeitraum"), 5, QString(),
                                  QStringLiteral(";"), result);
     });
-    EXPECT_TRUE(message.contains(QStringLiteral("DSN=Pendra_db"))) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Die Datenquelle Pendra_db oder ihr ODBC-")))
+        << message.toStdString();
 
     writeBytes(machine.odbcIni(),
                "[Pendra_db]\nDriver=SQLite3\nDatabase=" +

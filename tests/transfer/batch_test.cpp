@@ -72,7 +72,8 @@ TEST(Batch, ExitCodesTellChecksFailuresAndUsageApart) {
     writeBytes(machine.odbcIni(), "");
     result = transfer({QStringLiteral("--batch"), QStringLiteral("buchungen")});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.contains(QStringLiteral("Datenbankfehler"))) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Die Datenquelle Pendra_db oder ihr ODBC-")))
+        << result.err.toStdString();
 }
 
 TEST(Batch, RecordsTheConverterRefusedEndTheCommandWithOneMessageAndExitCode1) {

@@ -215,11 +215,16 @@ InstallerSetup readSetupList(const QString& installerFolder) {
     setup.uninstaller = setupValue(QStringLiteral("Uninstaller"), list);
     setup.uninstallerLibraries = setupValue(QStringLiteral("UninstallerLibraries"), list)
                                      .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    setup.libraries =
+        setupValue(QStringLiteral("Libraries"), list).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    setup.libraryFolder = setupValue(QStringLiteral("LibraryFolder"), list);
     setup.installerFolder = installerFolder;
     if (!isPlainFolder(defaultDir) || !isPlainFileName(stem) ||
         (!setup.uninstaller.isEmpty() && !isPlainFileName(setup.uninstaller)) ||
         !std::all_of(setup.uninstallerLibraries.begin(), setup.uninstallerLibraries.end(),
-                     isPlainFileName)) {
+                     isPlainFileName) ||
+        !std::all_of(setup.libraries.begin(), setup.libraries.end(), isPlainFileName) ||
+        (!setup.libraryFolder.isEmpty() && !isSafeName(setup.libraryFolder))) {
         throw Failure(QStringLiteral("In %1 fehlen der Installationsordner (DefaultDir) oder das "
                                      "Archiv, oder ein Name führt aus seinem Ordner heraus.")
                           .arg(list));
@@ -253,6 +258,15 @@ QString install(const InstallerSetup& setup) {
         } else {
             installFile(file, setup.defaultDir, log);
         }
+    }
+    // Installed like the cabinet's files, from beside the installer, where the setup laid its
+    // own: the medium carries them once.
+    for (const QString& library : setup.libraries) {
+        installFile(
+            {setup.libraryFolder.isEmpty() ? library
+                                           : setup.libraryFolder + QLatin1Char('/') + library,
+             platform::joinPath(setup.installerFolder, library)},
+            setup.defaultDir, log);
     }
     if (setup.windowsPendraIni) {
         writeWindowsSettings(setup.defaultDir, log);

@@ -13,6 +13,10 @@ struct InstallerSetup {
     // The libraries beside the installer that go beside the uninstaller where missing there,
     // unlogged: the uninstaller needs them wherever it is started from.
     QStringList uninstallerLibraries;
+    // The libraries beside the installer that the installed programs load, laid and logged in
+    // that folder below the installation folder (empty: the installation folder itself).
+    QStringList libraries;
+    QString libraryFolder;
     QString installerFolder;
     bool windowsPendraIni = false;  // whether the Windows folder's Pendra.ini gets its keys
 };

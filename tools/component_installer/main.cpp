@@ -4,9 +4,11 @@
 // Started without arguments, it reads [Setup] of the "Setup.lst" beside it: "DefaultDir" (the
 // installation folder), "Cabinet" (the stem of the cabinet "<stem>.CAB" beside it),
 // "Uninstaller" (the cabinet's file that goes into the Windows folder), "UninstallerLibraries"
-// (the libraries beside the installer, separated by ",", that go beside it where missing) and
-// "WindowsPendraIni" ("Ja": write the missing keys of the Windows folder's Pendra.ini). What it
-// creates is logged in the installation folder for the uninstaller "St6unst.exe".
+// (the libraries beside the installer, separated by ",", that go beside it where missing),
+// "Libraries" and "LibraryFolder" (the libraries beside the installer that go into that folder
+// below the installation folder, for the programs there) and "WindowsPendraIni" ("Ja": write the
+// missing keys of the Windows folder's Pendra.ini). What it creates is logged in the installation
+// folder for the uninstaller "St6unst.exe".
 //
 // With PENDRA_INSTALLER_HAND_OVER set (and not "0") it hands over after the installation,
 // as installers of its kind do: it starts "St6unst.exe wait" from the Windows folder and ends
