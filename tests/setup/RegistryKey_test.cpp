@@ -1,8 +1,8 @@
-#include "setup/RegistryKey.h"
+#include "setup/machine_settings/RegistryKey.h"
 #include "platform/paths.h"
 #include "platform/system_folders.h"
-#include "setup/product_key.h"
-#include "setup/search_path.h"
+#include "setup/installation/search_path.h"
+#include "setup/machine_settings/product_key.h"
 #include "support/sandbox.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "setup/directory_tree.h"
+#include "setup/installation/directory_tree.h"
 #include "support/platform_only.h"
 #include "support/sandbox.h"
 

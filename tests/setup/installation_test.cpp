@@ -2,9 +2,9 @@
 #include "platform/profile.h"
 #include "platform/registry_store.h"
 #include "platform/shortcut_file.h"
-#include "setup/main_installation.h"
-#include "setup/product_key.h"
-#include "setup/uninstall.h"
+#include "setup/installation/main_installation.h"
+#include "setup/machine_settings/product_key.h"
+#include "setup/uninstall/uninstall.h"
 #include "support/sandbox.h"
 #include "ui/recording_message_sink.h"
 

@@ -1,5 +1,5 @@
-#include "setup/installer_runner.h"
-#include "setup/process_lookup.h"
+#include "setup/installation/installer_runner.h"
+#include "setup/installation/process_lookup.h"
 #include "support/sandbox.h"
 
 #include <QFile>

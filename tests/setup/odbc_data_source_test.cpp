@@ -1,4 +1,4 @@
-#include "setup/odbc_data_source.h"
+#include "setup/machine_settings/odbc_data_source.h"
 #include "platform/odbc_installer.h"
 #include "support/demo_machine.h"
 #include "transfer/DBConnect.h"

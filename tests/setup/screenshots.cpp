@@ -1,9 +1,9 @@
 // Renders the wizard with its choice, folder, work and finish pages into PNG files for the
 // documentation: setup_screenshots <folder>. Runs on the offscreen platform in a system root
 // of its own.
-#include "setup/RegistryKey.h"
 #include "setup/gui/Frame.h"
 #include "setup/gui/WorkPage.h"
+#include "setup/machine_settings/RegistryKey.h"
 #include "ui/recording_message_sink.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "setup/shortcut.h"
+#include "setup/installation/shortcut.h"
 #include "platform/paths.h"
 #include "platform/registry_store.h"
 #include "support/platform_only.h"

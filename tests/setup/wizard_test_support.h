@@ -1,7 +1,7 @@
 #pragma once
 
-#include "setup/RegistryKey.h"
-#include "setup/Wizard.h"
+#include "setup/machine_settings/RegistryKey.h"
+#include "setup/wizard/Wizard.h"
 #include "support/sandbox.h"
 
 #include <QDir>

@@ -1,5 +1,7 @@
+#include "setup/gui/ComponentPage.h"
+#include "setup/gui/MainInstallationPage.h"
 #include "setup/gui/WorkPage.h"
-#include "setup/main_installation.h"
+#include "setup/installation/main_installation.h"
 #include "setup/wizard_test_support.h"
 #include "support/sandbox.h"
 #include "ui/recording_message_sink.h"

@@ -1,7 +1,7 @@
 #include "setup/cli/UnattendedView.h"
 
-#include "setup/main_installation.h"
-#include "setup/uninstall.h"
+#include "setup/installation/main_installation.h"
+#include "setup/uninstall/uninstall.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "setup/SetupContext.h"
-#include "setup/Wizard.h"
-#include "setup/installer_runner.h"
-#include "setup/work_pages.h"
+#include "setup/installation/installer_runner.h"
+#include "setup/wizard/SetupContext.h"
+#include "setup/wizard/Wizard.h"
+#include "setup/wizard/work_pages.h"
 
 #include <memory>
 #include <ostream>

@@ -1,13 +1,13 @@
 #include "setup/cli/unattended.h"
 
 #include "platform/paths.h"
-#include "setup/ComponentChoice.h"
 #include "setup/cli/UnattendedView.h"
-#include "setup/folder_choice.h"
-#include "setup/installation_folder.h"
-#include "setup/installer_runner.h"
-#include "setup/product_key.h"
-#include "setup/work_pages.h"
+#include "setup/installation/installation_folder.h"
+#include "setup/installation/installer_runner.h"
+#include "setup/machine_settings/product_key.h"
+#include "setup/wizard/ComponentChoice.h"
+#include "setup/wizard/folder_choice.h"
+#include "setup/wizard/work_pages.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "setup/ComponentChoice.h"
 #include "setup/gui/WizardPage.h"
+#include "setup/wizard/ComponentChoice.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "setup/gui/FinishPage.h"
 
-#include "setup/work_pages.h"
+#include "setup/wizard/work_pages.h"
 #include "ui_SetupFinishPage.h"
 
 namespace pendra::setup {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "setup/Wizard.h"
 #include "setup/gui/WizardPage.h"
+#include "setup/wizard/Wizard.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "setup/gui/FolderPage.h"
 
 #include "platform/paths.h"
-#include "setup/folder_choice.h"
 #include "setup/gui/FolderLabelDelegate.h"
+#include "setup/wizard/folder_choice.h"
 #include "ui_SetupFolderPage.h"
 
 #include <QCursor>

@@ -1,8 +1,11 @@
 #include "setup/gui/Frame.h"
 
 #include "setup/gui/ChoicePage.h"
+#include "setup/gui/ComponentPage.h"
 #include "setup/gui/FinishPage.h"
 #include "setup/gui/FolderPage.h"
+#include "setup/gui/MainInstallationPage.h"
+#include "setup/gui/UninstallPage.h"
 #include "setup/gui/WorkPage.h"
 #include "setup/gui/dialog_units.h"
 #include "ui_SetupFrame.h"

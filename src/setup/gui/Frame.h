@@ -1,8 +1,8 @@
 #pragma once
 
-#include "setup/SetupContext.h"
-#include "setup/Wizard.h"
 #include "setup/gui/WizardPage.h"
+#include "setup/wizard/SetupContext.h"
+#include "setup/wizard/Wizard.h"
 
 #include <QDialog>
 #include <QPoint>

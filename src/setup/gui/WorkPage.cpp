@@ -1,8 +1,5 @@
 #include "setup/gui/WorkPage.h"
 
-#include "setup/main_installation.h"
-#include "setup/uninstall.h"
-
 #include <QVBoxLayout>
 
 namespace pendra::setup {
@@ -10,7 +7,6 @@ namespace pendra::setup {
 namespace {
 
 constexpr int kDelayMs = 1000;
-constexpr int kPollMs = 100;
 
 }  // namespace
 
@@ -64,78 +60,6 @@ void WorkPage::turnOn(int id) {
             label->setVisible(true);
         }
     }
-}
-
-MainInstallationPage::MainInstallationPage(const SetupContext& context, WizardView& view,
-                                           QWidget* parent)
-    : WorkPage(mainInstallationLines(), Lines::Grey, parent), context_(context), view_(view) {
-    poll_.setInterval(kPollMs);
-    connect(&poll_, &QTimer::timeout, this, [this] {
-        if (held()) {
-            return;
-        }
-        // The next page copies its installer to where this one's still may be read.
-        if (const std::optional<int> result = run_.settingsEditor->result()) {
-            poll_.stop();
-            reportSettingsEditorInstaller(*result, context_);
-            view_.enableNext(true);
-        }
-    });
-}
-
-void MainInstallationPage::opened() {
-    turnOn(kLineInstalling);
-    startAfterDelay([this] {
-        run_ = runMainInstallation(context_, turnOnLine());
-        if (run_.mayGoOn) {
-            poll_.start();
-        }
-    });
-}
-
-ComponentPage::ComponentPage(Component component, const SetupContext& context, WizardView& view,
-                             QWidget* parent)
-    : WorkPage(componentLines(component), Lines::Appearing, parent),
-      component_(component),
-      context_(context),
-      view_(view) {
-    poll_.setInterval(kPollMs);
-    connect(&poll_, &QTimer::timeout, this, &ComponentPage::poll);
-}
-
-void ComponentPage::opened() {
-    startAfterDelay([this] { startInstaller(); });
-}
-
-void ComponentPage::startInstaller() {
-    run_ = startComponentInstaller(component_, context_, turnOnLine());
-    if (run_->started()) {
-        poll_.start();
-    } else {
-        view_.enableNext(true);
-    }
-}
-
-void ComponentPage::poll() {
-    const std::optional<int> result = held() ? std::nullopt : run_->result();
-    if (!result) {
-        return;
-    }
-    poll_.stop();
-    reportInstaller(*result, component_, context_, turnOnLine());
-    view_.enableNext(true);
-}
-
-UninstallPage::UninstallPage(const ChoiceFlags& flags, const SetupContext& context,
-                             WizardView& view, QWidget* parent)
-    : WorkPage(uninstallLines(), Lines::Grey, parent),
-      flags_(flags),
-      context_(context),
-      view_(view) {}
-
-void UninstallPage::opened() {
-    removeInstallation(flags_, context_, turnOnLine());
-    view_.enableNext(true);
 }
 
 }  // namespace pendra::setup

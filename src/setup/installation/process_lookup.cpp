@@ -1,4 +1,4 @@
-#include "setup/process_lookup.h"
+#include "setup/installation/process_lookup.h"
 
 #include "platform/process_list.h"
 

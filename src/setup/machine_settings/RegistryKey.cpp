@@ -1,4 +1,4 @@
-#include "setup/RegistryKey.h"
+#include "setup/machine_settings/RegistryKey.h"
 
 #include "platform/codepage.h"
 

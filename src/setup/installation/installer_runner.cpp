@@ -1,4 +1,4 @@
-#include "setup/installer_runner.h"
+#include "setup/installation/installer_runner.h"
 
 #include "platform/paths.h"
 #include "platform/process_list.h"

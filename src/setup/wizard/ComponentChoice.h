@@ -1,7 +1,7 @@
 #pragma once
 
-#include "setup/SetupContext.h"
-#include "setup/Wizard.h"
+#include "setup/wizard/SetupContext.h"
+#include "setup/wizard/Wizard.h"
 
 #include <array>
 

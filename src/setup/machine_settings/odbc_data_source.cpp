@@ -1,9 +1,9 @@
-#include "setup/odbc_data_source.h"
+#include "setup/machine_settings/odbc_data_source.h"
 
 #include "platform/odbc_installer.h"
 #include "platform/paths.h"
 #include "platform/process_start.h"
-#include "setup/installation_folder.h"
+#include "setup/installation/installation_folder.h"
 
 #include <QDir>
 #include <QFile>

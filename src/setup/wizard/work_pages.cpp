@@ -1,15 +1,15 @@
-#include "setup/work_pages.h"
+#include "setup/wizard/work_pages.h"
 
 #include "common/PrivateProfile.h"
 #include "platform/odbc_installer.h"
 #include "platform/paths.h"
 #include "platform/process_start.h"
-#include "setup/component_installers.h"
-#include "setup/directory_tree.h"
-#include "setup/main_installation.h"
-#include "setup/odbc_data_source.h"
-#include "setup/shortcut.h"
-#include "setup/uninstall.h"
+#include "setup/installation/component_installers.h"
+#include "setup/installation/directory_tree.h"
+#include "setup/installation/main_installation.h"
+#include "setup/installation/shortcut.h"
+#include "setup/machine_settings/odbc_data_source.h"
+#include "setup/uninstall/uninstall.h"
 
 #include <QFileInfo>
 

@@ -1,10 +1,10 @@
-#include "setup/component_installers.h"
+#include "setup/installation/component_installers.h"
 
 #include "platform/paths.h"
 #include "platform/process_start.h"
 #include "platform/profile.h"
-#include "setup/RegistryKey.h"
-#include "setup/installation_folder.h"
+#include "setup/installation/installation_folder.h"
+#include "setup/machine_settings/RegistryKey.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "setup/SetupContext.h"
+#include "setup/wizard/SetupContext.h"
 
 #include "platform/paths.h"
 #include "platform/safe_files.h"
-#include "setup/directory_tree.h"
+#include "setup/installation/directory_tree.h"
 
 namespace pendra::setup {
 

@@ -1,6 +1,6 @@
-#include "setup/ComponentChoice.h"
+#include "setup/wizard/ComponentChoice.h"
 
-#include "setup/product_key.h"
+#include "setup/machine_settings/product_key.h"
 
 namespace pendra::setup {
 

@@ -1,4 +1,4 @@
-#include "setup/installation_record.h"
+#include "setup/installation/installation_record.h"
 
 #include "platform/paths.h"
 

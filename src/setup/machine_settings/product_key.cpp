@@ -1,9 +1,9 @@
-#include "setup/product_key.h"
+#include "setup/machine_settings/product_key.h"
 
 #include "common/product_key_path.h"
 #include "platform/paths.h"
-#include "setup/RegistryKey.h"
-#include "setup/installation_folder.h"
+#include "setup/installation/installation_folder.h"
+#include "setup/machine_settings/RegistryKey.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
-#include "setup/shortcut.h"
+#include "setup/installation/shortcut.h"
 
 #include "platform/paths.h"
 #include "platform/shortcut_file.h"
-#include "setup/RegistryKey.h"
+#include "setup/machine_settings/RegistryKey.h"
 
 namespace pendra::setup {
 

@@ -1,4 +1,4 @@
-#include "setup/uninstall.h"
+#include "setup/uninstall/uninstall.h"
 
 #include "common/PrivateProfile.h"
 #include "platform/environment.h"
@@ -6,14 +6,14 @@
 #include "platform/process_start.h"
 #include "platform/safe_files.h"
 
-#include "setup/RegistryKey.h"
-#include "setup/directory_tree.h"
-#include "setup/installation_folder.h"
-#include "setup/installation_record.h"
-#include "setup/installer_runner.h"
-#include "setup/product_key.h"
-#include "setup/search_path.h"
-#include "setup/shortcut.h"
+#include "setup/installation/directory_tree.h"
+#include "setup/installation/installation_folder.h"
+#include "setup/installation/installation_record.h"
+#include "setup/installation/installer_runner.h"
+#include "setup/installation/search_path.h"
+#include "setup/installation/shortcut.h"
+#include "setup/machine_settings/RegistryKey.h"
+#include "setup/machine_settings/product_key.h"
 
 namespace pendra::setup {
 

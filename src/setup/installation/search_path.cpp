@@ -1,6 +1,6 @@
-#include "setup/search_path.h"
+#include "setup/installation/search_path.h"
 
-#include "setup/RegistryKey.h"
+#include "setup/machine_settings/RegistryKey.h"
 
 #include <functional>
 

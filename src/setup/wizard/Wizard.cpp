@@ -1,7 +1,7 @@
-#include "setup/Wizard.h"
+#include "setup/wizard/Wizard.h"
 
-#include "setup/installation_folder.h"
-#include "setup/odbc_data_source.h"
+#include "setup/installation/installation_folder.h"
+#include "setup/machine_settings/odbc_data_source.h"
 
 namespace pendra::setup {
 

@@ -1,4 +1,4 @@
-#include "setup/installation_folder.h"
+#include "setup/installation/installation_folder.h"
 
 #include "platform/odbc_installer.h"
 #include "platform/paths.h"

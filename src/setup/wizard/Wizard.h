@@ -1,7 +1,7 @@
 #pragma once
 
-#include "setup/SetupContext.h"
-#include "setup/component_installers.h"
+#include "setup/installation/component_installers.h"
+#include "setup/wizard/SetupContext.h"
 
 #include <QString>
 

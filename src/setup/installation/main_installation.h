@@ -1,6 +1,6 @@
 #pragma once
 
-#include "setup/work_page.h"
+#include "setup/wizard/work_page.h"
 #include "ui/message_sink.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "setup/SetupContext.h"
+#include "setup/wizard/SetupContext.h"
 
 #include <QString>
 

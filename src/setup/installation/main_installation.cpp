@@ -1,14 +1,14 @@
-#include "setup/main_installation.h"
+#include "setup/installation/main_installation.h"
 
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
-#include "setup/RegistryKey.h"
-#include "setup/directory_tree.h"
-#include "setup/installation_record.h"
-#include "setup/product_key.h"
-#include "setup/search_path.h"
-#include "setup/shortcut.h"
+#include "setup/installation/directory_tree.h"
+#include "setup/installation/installation_record.h"
+#include "setup/installation/search_path.h"
+#include "setup/installation/shortcut.h"
+#include "setup/machine_settings/RegistryKey.h"
+#include "setup/machine_settings/product_key.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "setup/directory_tree.h"
+#include "setup/installation/directory_tree.h"
 
 #include "platform/paths.h"
 #include "platform/safe_files.h"

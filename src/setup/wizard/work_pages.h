@@ -1,11 +1,11 @@
 #pragma once
 
-#include "setup/SetupContext.h"
-#include "setup/Wizard.h"
-#include "setup/installer_runner.h"
-#include "setup/product_key.h"
-#include "setup/uninstall.h"
-#include "setup/work_page.h"
+#include "setup/installation/installer_runner.h"
+#include "setup/machine_settings/product_key.h"
+#include "setup/uninstall/uninstall.h"
+#include "setup/wizard/SetupContext.h"
+#include "setup/wizard/Wizard.h"
+#include "setup/wizard/work_page.h"
 
 #include <QString>
 #include <QStringList>

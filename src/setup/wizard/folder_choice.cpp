@@ -1,7 +1,7 @@
-#include "setup/folder_choice.h"
+#include "setup/wizard/folder_choice.h"
 
 #include "platform/paths.h"
-#include "setup/RegistryKey.h"
+#include "setup/machine_settings/RegistryKey.h"
 
 namespace pendra::setup {
 
