@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QEventLoop>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +96,27 @@ TEST(TransferStartForm, EachMenuEntryRunsItsCommandOnTheDemoMachine) {
         QStringLiteral("Der DATEV-Konverter hat 3 Sätze abgewiesen: ")));
     EXPECT_FALSE(form.isBusy());
     EXPECT_TRUE(form.menuBar()->isEnabled());
+}
+
+// The status bar beside a note counts what the note speaks of, however fast it was written.
+TEST(TransferStartForm, TheStatusBesideANoteCountsTheRecordsItSpeaksOf) {
+    struct StatusAtNote : RecordingMessageSink {
+        const QLabel* status = nullptr;
+        QStringList seen;
+        pendra::ui::Answer ask(const pendra::ui::Message& message) override {
+            QEventLoop open;
+            QTimer::singleShot(300, &open, &QEventLoop::quit);
+            open.exec();
+            seen.append(status->text());
+            return RecordingMessageSink::ask(message);
+        }
+    };
+    const DemoMachine machine(DemoMachine::Data::Demo);
+    StatusAtNote messages;
+    TransferStartForm form(messages);
+    messages.status = form.findChild<QLabel*>(QStringLiteral("status"));
+    entry(form, "StammOutp")->trigger();
+    EXPECT_EQ(messages.seen, QStringList{QStringLiteral("Datensätze geschrieben: 9")});
 }
 
 TEST(TransferStartForm, AHandlerCalledWithAnotherIndexDoesNothing) {

@@ -7,7 +7,6 @@
 #include "ui_TransferStartForm.h"
 
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
@@ -20,7 +19,7 @@ namespace pendra::transfer {
 
 namespace {
 
-constexpr qint64 kProgressIntervalMs = 100;
+constexpr int kProgressIntervalMs = 100;
 
 }  // namespace
 
@@ -28,12 +27,15 @@ TransferStartForm::TransferStartForm(ui::MessageSink& messages, QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TransferStartForm>()), messages_(messages) {
     ui_->setupUi(this);
     status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("status"));
     activity_ = new QProgressBar(this);
     activity_->setRange(0, 0);
     activity_->setMaximumWidth(160);
     activity_->hide();
     statusBar()->addWidget(status_, 1);
     statusBar()->addPermanentWidget(activity_);
+    progressTimer_.setInterval(kProgressIntervalMs);
+    connect(&progressTimer_, &QTimer::timeout, this, &TransferStartForm::showProgress);
 
     for (const Command& command : kCommands) {
         const QString entry = QLatin1String(command.menuEntry);
@@ -72,15 +74,8 @@ void TransferStartForm::run(void (*command)(CommandRun&)) {
     }
     setBusy(true);
     ui::CrossThreadMessageSink messages(messages_, this);
-    QElapsedTimer sinceUpdate;
-    sinceUpdate.start();
-    CommandRun commandRun(messages, [this, &sinceUpdate](int records) {
-        if (sinceUpdate.elapsed() >= kProgressIntervalMs) {
-            QMetaObject::invokeMethod(
-                this, [this, records] { showProgress(records); }, Qt::QueuedConnection);
-            sinceUpdate.restart();
-        }
-    });
+    CommandRun commandRun(
+        messages, [this](int records) { written_.store(records, std::memory_order_relaxed); });
     const std::optional<QString> failure = runOnOwnThread(command, commandRun);
     if (failure) {
         const QString kept = commandRun.marked() > 0
@@ -118,14 +113,22 @@ std::optional<QString> TransferStartForm::runOnOwnThread(void (*command)(Command
     return failure;
 }
 
-void TransferStartForm::showProgress(int records) {
-    if (busy_) {
+// Read by this thread on a timer, also while a note of the command is open, so that the count
+// beside a note is the one it speaks of.
+void TransferStartForm::showProgress() {
+    if (const int records = written_.load(std::memory_order_relaxed); records > 0) {
         status_->setText(QStringLiteral("Datensätze geschrieben: %1").arg(records));
     }
 }
 
 void TransferStartForm::setBusy(bool busy) {
     busy_ = busy;
+    written_.store(0, std::memory_order_relaxed);
+    if (busy) {
+        progressTimer_.start();
+    } else {
+        progressTimer_.stop();
+    }
     menuBar()->setEnabled(!busy);
     activity_->setVisible(busy);
     status_->setText(busy ? QStringLiteral("Ausspielung läuft …") : QString());

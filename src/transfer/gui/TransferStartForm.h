@@ -4,7 +4,9 @@
 #include "ui/message_sink.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -44,7 +46,7 @@ private:
     void menuEntryClicked(const QString& entry, int index);
     void run(void (*command)(CommandRun&));
     std::optional<QString> runOnOwnThread(void (*command)(CommandRun&), CommandRun& run);
-    void showProgress(int records);
+    void showProgress();
     void setBusy(bool busy);
     void stop();
 
@@ -53,6 +55,9 @@ private:
     QLabel* status_ = nullptr;
     QProgressBar* activity_ = nullptr;
     bool busy_ = false;
+    // Records written so far by the running command's current export, set on its thread.
+    std::atomic<int> written_{0};
+    QTimer progressTimer_;
 };
 
 }  // namespace pendra::transfer
