@@ -170,6 +170,21 @@ TEST(Uninstall, MainApplicationTakesFolderKeyShortcutsAndSearchPathEntry) {
     EXPECT_EQ(path.type, RegType::ExpandString);
 }
 
+// Books as installed whose changes still lie in their write-ahead log stay with it.
+TEST(Uninstall, BooksWithChangesOnlyInTheirLogStay) {
+    const Machine machine;
+    RecordingMessageSink messages;
+    machine.install(messages);
+    const QString installed = installationPath();
+    machine.box.writeFile(QStringLiteral("Programme/Pendra/pendra/pendra.mde-wal"), "booked");
+    uninstall({true, false, false}, installed, messages, [](int) {});
+    EXPECT_TRUE(QFile::exists(machine.installDir + QStringLiteral("pendra/pendra.mde")));
+    EXPECT_EQ(messages.texts().value(0),
+              QStringLiteral("Die Datei %1 wurde seit der Installation geändert und bleibt "
+                             "erhalten.")
+                  .arg(installed + nativePath(QStringLiteral("/pendra/pendra.mde"))));
+}
+
 TEST(Uninstall, OnlyWhatTheInstallationMadeGoesAndTheRestStaysWithAMessage) {
     const Machine machine;
     RecordingMessageSink messages;

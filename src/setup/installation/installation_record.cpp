@@ -225,6 +225,17 @@ std::optional<InstallationRecord> InstallationRecord::load(const SafeFolder& ins
 
 namespace {
 
+// A database working with a write-ahead log or a rollback journal keeps changes there before
+// they reach its file: the file may still be the one installed while the books hold more.
+bool hasPendingLog(const SafeFolder& parent, const QString& leaf) {
+    for (const QLatin1String suffix : {QLatin1String("-wal"), QLatin1String("-journal")}) {
+        if (parent.status(leaf + suffix).kind != EntryKind::Missing) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Removes one recorded file; false when it was changed since and stays.
 bool removeRecordedFile(const SafeFolder& top, const QString& name,
                         const InstallationRecord::File& file) {
@@ -241,7 +252,8 @@ bool removeRecordedFile(const SafeFolder& top, const QString& name,
         (file.kind == Kind::Link && kind == EntryKind::Link &&
          parent.linkTarget(leaf) == file.fingerprint) ||
         (file.kind == Kind::Copy && kind == EntryKind::File &&
-         fingerprintOf(parent.openForReading(leaf)) == file.fingerprint);
+         fingerprintOf(parent.openForReading(leaf)) == file.fingerprint &&
+         !hasPendingLog(parent, leaf));
     return ours && parent.removeFile(leaf) == 0;
 }
 

@@ -1,6 +1,7 @@
 #include "transfer/gui/TransferStartForm.h"
 
 #include "common/failure.h"
+#include "platform/process_end.h"
 #include "transfer/RunDamo.h"
 #include "transfer/commands.h"
 #include "ui/cross_thread_message_sink.h"
@@ -138,7 +139,7 @@ void TransferStartForm::stop() {
     if (busy_) {
         // Ending at once must not let the command go on; what it wrote and marked so far
         // stays, and a marking under way is undone by the database.
-        std::_Exit(EXIT_SUCCESS);
+        platform::endThisProcessAtOnce(EXIT_SUCCESS);
     }
     emit stopRequested();
 }
