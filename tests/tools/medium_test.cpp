@@ -70,9 +70,11 @@ QString windowsSetting(const Sandbox& box, const QString& section, const QString
         section, key, {}, 255, box.windowsFolder() + QStringLiteral("/Pendra.ini"));
 }
 
+// Read as an unchangeable file, so that no log or shared-memory file is left in the medium.
 qint64 rowCount(const QString& database, const char* table) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(("file:" + QFile::encodeName(database) + "?immutable=1").constData(), &db,
+                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, (std::string("SELECT COUNT(*) FROM ") + table).c_str(), -1, &statement,
                        nullptr);

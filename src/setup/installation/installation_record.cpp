@@ -226,10 +226,12 @@ std::optional<InstallationRecord> InstallationRecord::load(const SafeFolder& ins
 namespace {
 
 // A database working with a write-ahead log or a rollback journal keeps changes there before
-// they reach its file: the file may still be the one installed while the books hold more.
+// they reach its file: the file may still be the one installed while the books hold more. An
+// empty log holds nothing.
 bool hasPendingLog(const SafeFolder& parent, const QString& leaf) {
     for (const QLatin1String suffix : {QLatin1String("-wal"), QLatin1String("-journal")}) {
-        if (parent.status(leaf + suffix).kind != EntryKind::Missing) {
+        char first = 0;
+        if (parent.openForReading(leaf + suffix).read(&first, 1) > 0) {
             return true;
         }
     }
