@@ -92,9 +92,17 @@ QString runningProgramPath() {
         QString::fromWCharArray(buffer.data(), static_cast<qsizetype>(length)));
 }
 
+// Filtered by hand: a name filter leaves Qt's regular-expression state in the calling thread,
+// which the compiler's runtime frees wrongly when that thread ends.
 QStringList runtimeLibraries() {
-    return QDir(QFileInfo(runningProgramPath()).absolutePath())
-        .entryList({QStringLiteral("*.dll")}, QDir::Files, QDir::Name);
+    QStringList libraries;
+    for (const QString& name :
+         QDir(QFileInfo(runningProgramPath()).absolutePath()).entryList(QDir::Files, QDir::Name)) {
+        if (name.endsWith(QLatin1String(".dll"), Qt::CaseInsensitive)) {
+            libraries.append(name);
+        }
+    }
+    return libraries;
 }
 
 // A regular file, not a link or other reparse point, owned by a trusted user (the system, the
